@@ -1,0 +1,68 @@
+#include "console/prompted_input.h"
+
+#include "converter/errors.h"
+
+namespace velmorique {
+
+namespace {
+
+bool isFieldBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::size_t skipBlanks(const uint8_t* line, std::size_t position) {
+    while (isFieldBlank(line[position])) ++position;
+    return position;
+}
+
+std::string_view bytesOf(const uint8_t* line, std::size_t from, std::size_t to) {
+    return {reinterpret_cast<const char*>(line) + from, to - from};
+}
+
+void writeMessageLine(Console& console, std::string_view message) {
+    console.newLine();
+    for (const char c : message) console.putChar(static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+TextField scanTextField(const uint8_t* line, std::size_t position) {
+    position = skipBlanks(line, position);
+    std::string_view text;
+    if (line[position] == '"') {
+        const std::size_t start = ++position;
+        while (line[position] != 0 && line[position] != '"') ++position;
+        text = bytesOf(line, start, position);
+        if (line[position] == '"') ++position;
+    } else {
+        const std::size_t start = position;
+        while (line[position] != 0 && line[position] != ',') ++position;
+        std::size_t end = position;
+        while (end > start && line[end - 1] == ' ') --end;
+        text = bytesOf(line, start, end);
+    }
+    position = skipBlanks(line, position);
+    const uint8_t next = line[position];
+    return {text, next, next == 0 ? position : position + 1};
+}
+
+Text promptLine(std::string_view prompt, Console& console, Platform& platform, RunHooks& run) {
+    for (;;) {
+        console.putText(prompt);
+        LineEditor editor;
+        editLine(editor, console, platform, run);
+        console.newLine();
+        if (console.state.outputRedirected && !console.state.inputRedirected) console.putCharOnScreen('\r');
+        const TextField field = scanTextField(editor.buffer.data(), 0);
+        if (field.next == 0) {
+            try {
+                return Text(field.text);
+            } catch (const RaisedError& failed) {
+                writeMessageLine(console, errorMessage(failed.number));
+            }
+        }
+        writeMessageLine(console, "Redo from start");
+        console.newLine();
+        console.endOperation();
+    }
+}
+
+}  // namespace velmorique

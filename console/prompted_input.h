@@ -1,0 +1,26 @@
+#pragma once
+// Prompted line input: the prompt, one edited line, and exactly one text field from it.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/line_editor.h"
+#include "console/run_hooks.h"
+#include "console/text_output.h"
+#include "converter/text.h"
+
+namespace velmorique {
+
+struct TextField {
+    std::string_view text;
+    uint8_t next = 0;           // the character after the field: a comma, the zero byte or any other
+    std::size_t position = 0;   // the position after that character
+};
+
+// line is zero-terminated (the editor's buffer).
+TextField scanTextField(const uint8_t* line, std::size_t position);
+
+// Returns the field of the first well-formed line; answers others with "Redo from start".
+Text promptLine(std::string_view prompt, Console& console, Platform& platform, RunHooks& run);
+
+}  // namespace velmorique

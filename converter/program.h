@@ -1,0 +1,31 @@
+#pragma once
+// One run of the program on a platform: owns every record of the run.
+#include "console/text_output.h"
+#include "converter/error_trap.h"
+#include "converter/program_driver.h"
+#include "converter/run_control.h"
+#include "platform/platform.h"
+
+namespace velmorique {
+
+class Program {
+public:
+    explicit Program(Platform& platform)
+        : platform_(platform), console_(platform), run_(platform, console_, trap_), driver_(platform, console_, trap_, run_) {}
+
+    // Runs to the end and returns the exit status.
+    int run();
+
+    const ConsoleState& consoleState() const { return console_.state; }
+    const ProgramState& programState() const { return driver_.state; }
+    const TrapState& trapState() const { return trap_; }
+
+private:
+    Platform& platform_;
+    TrapState trap_;
+    Console console_;
+    RunControl run_;
+    ProgramDriver driver_;
+};
+
+}  // namespace velmorique

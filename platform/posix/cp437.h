@@ -1,0 +1,19 @@
+#pragma once
+// Code page 437: every byte's PC glyph, and the way back from Unicode.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmorique::cp437 {
+
+char32_t glyph(uint8_t byte);
+// The byte whose glyph is the code point; bytes 00h..1Fh and 7Fh are never returned
+// for control code points, only for their glyphs.
+std::optional<uint8_t> fromUnicode(char32_t codePoint);
+void appendUtf8(std::string& out, char32_t codePoint);
+// The glyph as the terminal shows it: UTF-8, or ASCII with '?' for what has no ASCII form.
+void appendGlyph(std::string& out, uint8_t byte, bool utf8);
+// UTF-8 text (a command line) to code page 437 bytes; what has no byte becomes '?'.
+std::string fromUtf8(std::string_view text);
+
+}  // namespace velmorique::cp437

@@ -1,0 +1,132 @@
+#include "platform/posix/terminal_renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/posix/cp437.h"
+
+namespace velmorique {
+
+namespace {
+// PC colour order to ANSI order.
+constexpr std::array<int, 8> ansiColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+}  // namespace
+
+std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
+    std::string s = "\x1b[0";
+    if (colour) {
+        const int foreground = attribute & 15;
+        const int background = (attribute >> 4) & 7;
+        s += ';';
+        appendNumber(s, (foreground >= 8 ? 90 : 30) + ansiColour[foreground & 7]);
+        s += ';';
+        appendNumber(s, 40 + ansiColour[background]);
+    }
+    if (attribute & 0x80) s += ";5";
+    s += 'm';
+    return s;
+}
+
+std::string TerminalRenderer::resetSequence() { return "\x1b[r\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m"; }
+
+void TerminalRenderer::start() { out_ += "\x1b[?7l"; }
+
+void TerminalRenderer::setSize(uint8_t rows, uint8_t columns) {
+    rows_ = rows;
+    columns_ = columns;
+    regionSet_ = false;
+    termRow_ = 0;
+    out_ += "\x1b[r";
+}
+
+void TerminalRenderer::moveTo(uint8_t row, uint8_t column) {
+    if (termRow_ == row && termColumn_ == column) return;
+    out_ += "\x1b[";
+    appendNumber(out_, row);
+    out_ += ';';
+    appendNumber(out_, column);
+    out_ += 'H';
+    termRow_ = row;
+    termColumn_ = column;
+}
+
+void TerminalRenderer::useAttribute(uint8_t attribute) {
+    if (attribute_ == attribute) return;
+    out_ += sgr(attribute, options_.colour);
+    attribute_ = attribute;
+}
+
+void TerminalRenderer::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
+                                  uint8_t attribute) {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
+    count = std::min<std::size_t>(count, columns_ - column + 1u);
+    moveTo(row, column);
+    useAttribute(attribute);
+    for (std::size_t i = 0; i < count; ++i) cp437::appendGlyph(out_, chars[i], options_.utf8);
+    // With autowrap off the terminal's cursor stays in the last column.
+    termColumn_ = std::min<int>(column + static_cast<int>(count), columns_);
+    if (column + count > columns_) termRow_ = 0;
+}
+
+void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
+    bottom = std::min(bottom, rows_);
+    if (top < bottom) {
+        if (!regionSet_ || top != 1 || bottom != rows_ - 1) {
+            out_ += "\x1b[";
+            appendNumber(out_, top);
+            out_ += ';';
+            appendNumber(out_, bottom);
+            out_ += 'r';
+            regionSet_ = top == 1 && bottom == rows_ - 1;
+            termRow_ = 0;
+        }
+        moveTo(bottom, 1);
+        out_ += '\n';
+        termRow_ = 0;
+    }
+    const std::string blanks(columns_, ' ');
+    writeCells(bottom, 1, reinterpret_cast<const uint8_t*>(blanks.data()), blanks.size(), attribute);
+}
+
+void TerminalRenderer::placeCursor(uint8_t row, uint8_t column) {
+    wantRow_ = std::clamp<uint8_t>(row, 1, rows_);
+    wantColumn_ = std::clamp<uint8_t>(column, 1, columns_);
+}
+
+void TerminalRenderer::setCursorShape(CursorShape shape) {
+    if (shape.hidden()) {
+        if (cursorVisible_) out_ += "\x1b[?25l";
+        cursorVisible_ = false;
+        return;
+    }
+    // The terminal's own shape stands for the shape found at start.
+    const int code = shape == CursorShape{} ? 0 : shape.firstLine < shape.lastLine ? 2 : 4;
+    if (code != shapeCode_) {
+        out_ += "\x1b[";
+        appendNumber(out_, code);
+        out_ += " q";
+        shapeCode_ = code;
+    }
+    if (!cursorVisible_) out_ += "\x1b[?25h";
+    cursorVisible_ = true;
+}
+
+void TerminalRenderer::finish() {
+    out_ += resetSequence();
+    termRow_ = 0;
+    attribute_ = -1;
+    regionSet_ = false;
+    cursorVisible_ = true;
+    shapeCode_ = 0;
+}
+
+std::string TerminalRenderer::take() {
+    if (!out_.empty() || termRow_ != wantRow_ || termColumn_ != wantColumn_) moveTo(wantRow_, wantColumn_);
+    std::string bytes;
+    bytes.swap(out_);
+    return bytes;
+}
+
+}  // namespace velmorique

@@ -1,0 +1,70 @@
+#pragma once
+// Cell writes, scrolls and cursor changes to terminal bytes. Pure: it builds a string
+// that the back end writes once per console operation.
+//
+// Sequences sent, and why so few:
+//   CSI r;c H          cursor position (every write is placed explicitly)
+//   CSI 0;fg;bg[;5] m  colours: PC colour numbers to SGR; bright foregrounds 90-97; blink 5
+//   CSI t;b r / CSI r  scrolling region above the last row; reset at the end
+//   LF                 scrolls the region from its bottom row
+//   CSI ?7 l / ?7 h    autowrap off while running: the console model owns the pending wrap
+//   CSI ?25 l / ?25 h  cursor hidden while output is written, shown while a key is awaited
+//   CSI 4 SP q / 2 / 0 underline (overwrite), block (insert), the terminal's default at the end
+//   BEL                the beep
+//   CSI 6 n            cursor-position report, asked once at start
+// Scrolled-in rows are painted with blanks explicitly: terminals differ on
+// background-colour erase (tmux uses the default colour for some scrolls).
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace velmorique {
+
+struct RendererOptions {
+    bool utf8 = true;
+    bool colour = true;  // off with NO_COLOR
+};
+
+class TerminalRenderer {
+public:
+    TerminalRenderer(RendererOptions options, uint8_t rows, uint8_t columns)
+        : options_(options), rows_(rows), columns_(columns) {}
+
+    void start();  // autowrap off
+    void setSize(uint8_t rows, uint8_t columns);
+    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
+    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute);
+    void placeCursor(uint8_t row, uint8_t column);
+    void setCursorShape(CursorShape shape);
+    void bell() { out_.push_back('\a'); }
+    void raw(std::string_view bytes) { out_.append(bytes); }
+    // Leaves the terminal as found: region, autowrap, cursor shape and visibility, colours.
+    void finish();
+
+    // Bytes to write, with the cursor moved where the model wants it.
+    std::string take();
+    bool empty() const { return out_.empty(); }
+
+    static std::string sgr(uint8_t attribute, bool colour);
+    static std::string resetSequence();
+
+private:
+    void moveTo(uint8_t row, uint8_t column);
+    void useAttribute(uint8_t attribute);
+
+    RendererOptions options_;
+    uint8_t rows_;
+    uint8_t columns_;
+    std::string out_;
+    int termRow_ = 0;  // 0: unknown
+    int termColumn_ = 0;
+    uint8_t wantRow_ = 1;
+    uint8_t wantColumn_ = 1;
+    int attribute_ = -1;
+    bool regionSet_ = false;
+    bool cursorVisible_ = true;
+    int shapeCode_ = -1;
+};
+
+}  // namespace velmorique

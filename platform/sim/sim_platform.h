@@ -1,0 +1,167 @@
+#pragma once
+// An in-memory PC for tests: a cell grid with its adapter, a BIOS key queue behind a
+// scripted keyboard, scripted standard handles and printer, and a DOS version.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velmorique {
+
+struct Cell {
+    uint8_t character = ' ';
+    uint8_t attribute = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+// Thrown when the program waits for input that the script does not hold: in a real run
+// that would wait forever.
+struct SimInputExhausted {};
+
+// A scripted write target: bytes written, and an optional failure at a given byte.
+struct SimDevice {
+    Bytes bytes;
+    std::optional<std::size_t> failAt;  // the write of byte number failAt fails
+    DeviceCondition failure = DeviceCondition::other;
+
+    DeviceCondition write(uint8_t byte);
+};
+
+class SimPlatform : public Platform {
+public:
+    SimPlatform();
+
+    // Setup.
+    DosVersion version{5, 0};
+    Bytes tail;  // the command-line tail as at offset 81h
+    bool inputIsConsole = true;
+    bool outputIsConsole = true;
+    Bytes input;  // redirected standard input
+    std::optional<std::size_t> inputFailAt;
+    DeviceCondition inputFailure = DeviceCondition::other;
+    SimDevice output;   // redirected standard output, or the console's raw bytes
+    SimDevice printer;
+    uint8_t model = 0xFC;
+    bool enhanced = true;
+
+    void setDisplay(AdapterClass adapter, uint8_t mode, uint8_t rows, uint8_t columns, bool textMode = true,
+                    bool monochrome = false);
+    void setCursor(uint8_t row, uint8_t column);
+    void setCursorShapeAtStart(CursorShape shape) { cursorShape_ = shape; }
+
+    // The keyboard script. A press is delivered when the program waits, or at the
+    // given check point (pump) count; typeAhead() keys are in the BIOS buffer at start.
+    void press(KeyPress press, std::optional<BiosKey> bios, std::optional<int> atPump = std::nullopt);
+    void type(std::string_view text);       // ordinary keys, delivered one per wait
+    void typeAhead(std::string_view text);  // already in the buffer at start
+    void key(uint8_t character, uint8_t scanCode);  // a BIOS pair, delivered at a wait
+    void ctrlBreak(std::optional<int> atPump = std::nullopt);
+    void ctrlNumLock(std::optional<int> atPump = std::nullopt);
+    void ctrlPrintScreen(std::optional<int> atPump = std::nullopt);
+    void terminate(int signal, std::optional<int> atPump = std::nullopt);
+    void resize(uint8_t rows, uint8_t columns, std::optional<int> atPump = std::nullopt);
+
+    // Observation.
+    Cell cell(uint8_t row, uint8_t column) const;
+    std::string rowText(uint8_t row) const;             // characters, trailing blanks cut
+    std::string rowAttributes(uint8_t row) const;       // one hex digit pair per cell, no cut
+    std::vector<std::string> screenText() const;        // every row, trailing blanks cut
+    uint8_t rows() const { return rows_; }
+    uint8_t columns() const { return columns_; }
+    uint8_t cursorRow() const { return cursorRow_; }
+    uint8_t cursorColumn() const { return cursorColumn_; }
+    CursorShape cursorShape() const { return cursorShape_; }
+    uint8_t mode() const { return mode_; }
+    uint8_t page() const { return page_; }
+    uint8_t border() const { return border_; }
+    bool paletteLoaded() const { return paletteLoaded_; }
+    int beeps() const { return beeps_; }
+    bool insertState() const { return insertState_; }
+    bool breakCheckingOn() const { return breakChecking_; }
+    bool ctrlCHandlerReplaced() const { return ctrlCReplaced_; }
+    bool watchInstalled() const { return watch_ != nullptr; }
+    int pumps() const { return pumps_; }
+    int waits() const { return waits_; }
+    std::size_t inputConsumed() const { return inputPos_; }
+    std::size_t keysLeft() const { return script_.size() + buffer_.size(); }
+    std::vector<CursorShape> shapesShownWhileWaiting;
+
+    // Platform.
+    DosVersion dosVersion() override { return version; }
+    Bytes commandTail() override { return tail; }
+    bool breakChecking() override { return breakChecking_; }
+    void setBreakChecking(bool on) override { breakChecking_ = on; }
+    void replaceCtrlCHandler() override { ctrlCReplaced_ = true; }
+    void restoreCtrlCHandler() override { ctrlCReplaced_ = false; }
+    std::optional<int> terminationSignal() override { return termination_; }
+    void shortDelay() override {}
+    bool isConsole(int handle) override { return handle == 0 ? inputIsConsole : outputIsConsole; }
+    ReadResult readStandardInput() override;
+    DeviceCondition writeStandardOutput(uint8_t byte) override;
+    DeviceCondition flushStandardOutput() override { return DeviceCondition::none; }
+    DeviceCondition writePrinter(uint8_t byte) override { return printer.write(byte); }
+    VideoState videoState() override;
+    void setVideoMode(uint8_t mode) override;
+    void selectPage(uint8_t page) override { page_ = page; }
+    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override;
+    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override;
+    void placeCursor(uint8_t row, uint8_t column) override;
+    void setCursorShape(CursorShape shape) override { cursorShape_ = shape; }
+    void loadStandardPalette() override { paletteLoaded_ = true; }
+    void setBorder(uint8_t colour) override { border_ = colour; }
+    std::optional<ScreenSize> takeResize() override;
+    void flushScreen() override {}
+    bool keyWaiting() override;
+    BiosKey readKey() override;
+    bool enhancedKeyboard() override { return enhanced; }
+    uint8_t modelByte() override { return model; }
+    void setInsertState(bool on) override { insertState_ = on; }
+    void discardTypeahead() override { buffer_.clear(); }
+    void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
+    void pumpInput() override;
+    void waitForInput() override;
+
+private:
+    struct Event {
+        enum class Kind { key, terminate, resize } kind = Kind::key;
+        KeyPress press;
+        std::optional<BiosKey> bios;
+        std::optional<int> atPump;
+        int signal = 0;
+        ScreenSize size{0, 0};
+    };
+    void deliver(const Event& event);
+    void resizeGrid(uint8_t rows, uint8_t columns);
+    Cell& at(uint8_t row, uint8_t column);
+
+    AdapterClass adapter_ = AdapterClass::vga;
+    uint8_t mode_ = 3;
+    bool textMode_ = true;
+    bool monochrome_ = false;
+    uint8_t rows_ = 25;
+    uint8_t columns_ = 80;
+    uint8_t page_ = 0;
+    uint8_t cursorRow_ = 1;
+    uint8_t cursorColumn_ = 1;
+    CursorShape cursorShape_{6, 7};
+    uint8_t border_ = 0;
+    bool paletteLoaded_ = false;
+    std::vector<Cell> cells_;
+    int beeps_ = 0;
+    bool insertState_ = false;
+    bool breakChecking_ = true;
+    bool ctrlCReplaced_ = false;
+    KeyWatch* watch_ = nullptr;
+    std::deque<Event> script_;
+    std::deque<BiosKey> buffer_;
+    std::optional<int> termination_;
+    std::optional<ScreenSize> resize_;
+    int pumps_ = 0;
+    int waits_ = 0;
+    std::size_t inputPos_ = 0;
+};
+
+}  // namespace velmorique
