@@ -1,14 +1,121 @@
 #include <gtest/gtest.h>
 
-#include "converter/program.h"
-#include "platform/sim/sim_platform.h"
+#include "converter/program_driver.h"
+#include "sim_run.h"
 
 using namespace velmorique;
+using namespace velmorique::testing;
 
-TEST(Driver, Smoke) {
+TEST(CommandTail, SkipsBlanksCopiesToTerminatorAndUpperCases) {
+    struct Case {
+        std::string tail, expected;
+    };
+    const Case cases[] = {
+        {"   1000  \r", "1000  "},
+        {"abc\tdef\r", "ABC\tDEF"},
+        {"\t12\r", "\t12"},                   // only 20h is skipped
+        {std::string("12\0" "34\r", 6), "12"},  // copy stops at 00h
+        {"1e3\rjunk", "1E3"},
+        {"\x81z{\xe1\r", "\x81Z{\xe1"},       // bytes outside a..z unchanged
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(commandTail(c.tail).view(), c.expected) << c.tail;
+}
+
+TEST(Trim, RemovesOnlyBlanks) {
+    EXPECT_EQ(trimTrailingBlanks(Text("12  ")).view(), "12");
+    EXPECT_EQ(trimTrailingBlanks(Text("12\t")).view(), "12\t");
+    EXPECT_EQ(trimLeadingBlanks(Text("  12")).view(), "12");
+    EXPECT_EQ(trimLeadingBlanks(Text("    ")).view(), "");
+}
+
+TEST(Driver, CommandLineNumberOnScreen) {
     SimPlatform sim;
-    sim.tail = " 1000 \r";
-    Program program(sim);
-    EXPECT_EQ(program.run(), 0);
-    EXPECT_EQ(sim.rowText(3), "00000011 11101000");
+    sim.tail = "  1000  \r";
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(topRows(sim, 5), (std::vector<std::string>{banner, "", "00000011 11101000", "", ""}));
+    EXPECT_EQ(colours(sim, 1).substr(0, 70), std::string(70, 'Y'));
+    EXPECT_EQ(colours(sim, 3).substr(0, 17), std::string(17, 'W'));
+    EXPECT_EQ(sim.cursorRow(), 5);
+    EXPECT_EQ(sim.waits(), 0);  // no prompt, no key wait
+}
+
+TEST(Driver, CommandLineRedirectedBytes) {
+    const std::string expected = crlf(banner) + crlf("") + crlf("00000011 11101000") + crlf("");
+    for (const char* tail : {"1000\r", "   1000   \r"}) {
+        SimPlatform sim;
+        sim.outputIsConsole = false;
+        sim.tail = tail;
+        EXPECT_EQ(runProgram(sim), 0);
+        EXPECT_EQ(sim.output.bytes, expected);
+        EXPECT_EQ(sim.rowText(1), "");  // nothing reaches the screen
+    }
+}
+
+TEST(Driver, CommandTextReachesTheReader) {
+    struct Case {
+        const char* tail;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"&hff\r", "00000000 11111111"},     // upper-cased before reading
+        {"\t5\r", "00000000 00000101"},      // a tab stays, and the reader passes it
+        {"1e3\r", "00000011 11101000"},
+        {"-1\r", "11111111 11111111"},
+        {"abc\r", "00000000 00000000"},
+    };
+    for (const Case& c : cases) {
+        SimPlatform sim;
+        sim.tail = c.tail;
+        EXPECT_EQ(runProgram(sim), 0);
+        EXPECT_EQ(sim.rowText(3), c.line) << c.tail;
+    }
+}
+
+TEST(Driver, InteractiveModeRepeatsUntilAnEmptyEntry) {
+    SimPlatform sim;
+    sim.outputIsConsole = false;
+    sim.inputIsConsole = false;
+    sim.input = "1000\r\n-2\r\n\r\n";
+    EXPECT_EQ(runProgram(sim), 0);
+    const std::string expected = crlf(banner) + crlf("") +                   //
+                                 crlf("Dec...:  1000") + crlf("00000011 11101000") + crlf("") +
+                                 crlf("Dec...:  -2") + crlf("11111111 11111110") + crlf("") +  //
+                                 crlf("Dec...:  ");
+    EXPECT_EQ(sim.output.bytes, expected);
+}
+
+TEST(Driver, BlankCommandLineSelectsThePrompt) {
+    for (const char* tail : {"\r", "     \r"}) {
+        SimPlatform sim;
+        sim.tail = tail;
+        sim.type("\r");
+        EXPECT_EQ(runProgram(sim), 0);
+        EXPECT_EQ(topRows(sim, 4), (std::vector<std::string>{banner, "", "Dec...:", ""}));
+    }
+}
+
+TEST(Driver, ResultNeverShowsAnEarlierCycle) {
+    SimPlatform sim;
+    sim.type("65535\r1\r\r");
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.rowText(4), "11111111 11111111");
+    EXPECT_EQ(sim.rowText(7), "00000000 00000001");
+}
+
+TEST(Driver, NumberTooLargeEndsWithTheMessage) {
+    SimPlatform sim;
+    sim.tail = "1E10\r";
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(topRows(sim, 4), (std::vector<std::string>{banner, "", "That number is too large", ""}));
+    EXPECT_EQ(colours(sim, 3).substr(0, 24), std::string(24, 'g'));
+    EXPECT_EQ(sim.waits(), 0);
+}
+
+TEST(Driver, NumberTooLargeAtThePromptEndsTheRun) {
+    SimPlatform sim;
+    sim.type("99999999999\r5\r");
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(topRows(sim, 5), (std::vector<std::string>{banner, "", "Dec...:  99999999999", "That number is too large", ""}));
+    EXPECT_EQ(sim.keysLeft(), 2u);  // no further prompt took the rest
 }
