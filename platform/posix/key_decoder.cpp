@@ -61,6 +61,8 @@ void KeyDecoder::emitCharacter(uint8_t c) {
     keys_.push_back({press, bios});
 }
 
+void KeyDecoder::emitGlyph(uint8_t c) { keys_.push_back({KeyPress{.makeCode = scanCodeOf(c)}, BiosKey{c, scanCodeOf(c)}}); }
+
 void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {
     keys_.push_back({KeyPress{.makeCode = scanCode}, BiosKey{character, scanCode}});
 }
@@ -120,7 +122,8 @@ void KeyDecoder::feedUtf8(uint8_t byte) {
         utf8Bytes_.push_back(static_cast<char>(byte));
         if (--utf8Needed_ > 0) return;
         const std::string mapped = cp437::fromUtf8(utf8Bytes_);
-        if (mapped.size() == 1 && mapped[0] != '?') emitCharacter(static_cast<uint8_t>(mapped[0]));
+        // A glyph typed is its byte as a character, never a terminal control (U+2302 is 7Fh, not Backspace).
+        if (mapped.size() == 1 && mapped[0] != '?') emitGlyph(static_cast<uint8_t>(mapped[0]));
         else emitUnknown();  // no code page 437 byte: dropped with a beep
         return;
     }

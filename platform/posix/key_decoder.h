@@ -38,6 +38,7 @@ public:
 
 private:
     void emitCharacter(uint8_t c);
+    void emitGlyph(uint8_t c);
     void emitExtended(uint8_t character, uint8_t scanCode);
     void emitUnknown();
     void finishCsi(uint8_t final);

@@ -1,0 +1,242 @@
+#include "pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace velmorique::e2e {
+
+namespace {
+
+int onOutput(const char* bytes, size_t length, void* user) {
+    static_cast<PtyTerminal*>(user)->reply(bytes, length);
+    return 0;
+}
+
+int onProperty(VTermProp property, VTermValue* value, void* user) {
+    auto* term = static_cast<PtyTerminal*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) term->setProperty(property, value->boolean);
+    if (property == VTERM_PROP_CURSORSHAPE) term->setProperty(property, value->number);
+    return 1;
+}
+
+void outputCallback(const char* s, size_t len, void* user) { onOutput(s, len, user); }
+
+const VTermScreenCallbacks screenCallbacks = {
+    nullptr, nullptr, nullptr, onProperty, nullptr, nullptr, nullptr, nullptr,
+};
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string binaryPath() { return VELMORIQUE_BINARY; }
+
+PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    tcgetattr(slave_, &atStart_);
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, outputCallback, this);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (pid_ > 0 && !status_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    vterm_free(vt_);
+    close(master_);
+    close(slave_);
+}
+
+void PtyTerminal::prefill(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+void PtyTerminal::start(const RunOptions& options) {
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(slave_, 2);
+        if (options.stdinFile) {
+            const int in = open(options.stdinFile->c_str(), O_RDONLY);
+            dup2(in, 0);
+        }
+        if (options.stdoutFile) {
+            const int out = open(options.stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+        }
+        closefrom(3);
+        setenv("TERM", "xterm", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("NO_COLOR");
+        unsetenv("VELMORIQUE_PRINTER");
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        const std::string binary = binaryPath();
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else pump(5);
+    }
+}
+
+void PtyTerminal::reply(const char* bytes, std::size_t length) {
+    [[maybe_unused]] auto ignored = write(master_, bytes, length);
+}
+
+void PtyTerminal::setProperty(int property, int value) {
+    if (property == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
+    if (property == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
+}
+
+void PtyTerminal::pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool PtyTerminal::waitFor(const std::function<bool()>& condition, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pump(10);
+        if (pid_ > 0 && !status_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    return true;
+}
+
+bool PtyTerminal::waitForText(std::string_view text, int ms) {
+    return waitFor([&] { return screen().find(text) != std::string::npos; }, ms);
+}
+
+std::optional<int> PtyTerminal::waitExit(int ms) {
+    waitFor([&] { return status_.has_value(); }, ms);
+    pump(20);  // the last bytes
+    return status_;
+}
+
+std::string PtyTerminal::row(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, c}, &cell);
+        if (cell.chars[0] == 0) text.push_back(' ');
+        else
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) appendUtf8(text, cell.chars[i]);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string PtyTerminal::screen() const {
+    std::string all;
+    for (int r = 1; r <= rows_; ++r) all += row(r) + "\n";
+    return all;
+}
+
+CellColour PtyTerminal::colour(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    CellColour c{};
+    c.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+    c.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+    c.foreground = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -1;
+    c.background = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -1;
+    return c;
+}
+
+int PtyTerminal::cursorRow() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row + 1;
+}
+
+int PtyTerminal::cursorColumn() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col + 1;
+}
+
+bool PtyTerminal::termiosAsAtStart() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now.c_iflag == atStart_.c_iflag && now.c_oflag == atStart_.c_oflag && now.c_cflag == atStart_.c_cflag &&
+           now.c_lflag == atStart_.c_lflag && std::memcmp(now.c_cc, atStart_.c_cc, sizeof now.c_cc) == 0;
+}
+
+bool PtyTerminal::autowrapOn() {
+    const std::string probe = "\x1b[" + std::to_string(rows_ - 1) + ";1H" + std::string(columns_ + 1, 'W');
+    vterm_input_write(vt_, probe.data(), probe.size());
+    return row(rows_).rfind("W", 0) == 0;
+}
+
+long PtyTerminal::cpuTicks() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(content.substr(content.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+}  // namespace velmorique::e2e
