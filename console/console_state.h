@@ -6,6 +6,9 @@
 
 namespace velmorique {
 
+// The widest screen the 8-bit cursor column can serve: the pending-wrap state is one past it.
+inline constexpr uint8_t maxScreenColumns = 254;
+
 struct ConsoleState {
     uint8_t screenColumns = 80;
     uint8_t screenRows = 25;

@@ -63,7 +63,7 @@ void Console::consoleStart() {
     state.chosenMode = video.mode;
     const uint8_t rows = video.rows == 0 ? 25 : video.rows;
     if (adoptedUnchanged(video)) {
-        state.screenColumns = std::max<uint8_t>(video.columns, 1);
+        state.screenColumns = std::clamp<uint8_t>(video.columns, 1, maxScreenColumns);
         state.screenRows = std::max<uint8_t>(rows, 1);
     } else {
         state.layoutChangePending = true;
@@ -316,7 +316,7 @@ void Console::blankRow(uint8_t row, uint8_t fromColumn) {
 }
 
 void Console::clearViewport() {
-    for (uint8_t row = state.viewTop; row <= state.viewBottom; ++row) blankRow(row, 1);
+    for (int row = state.viewTop; row <= state.viewBottom; ++row) blankRow(static_cast<uint8_t>(row), 1);
 }
 
 void Console::storeCursor() { platform_.placeCursor(state.cursorRow, state.cursorColumn); }
@@ -405,7 +405,7 @@ void Console::flushOutput() {
 void Console::adoptScreenSize(ScreenSize size) {
     if (state.adapter != AdapterClass::terminal || size.rows == 0 || size.columns == 0) return;
     state.screenRows = size.rows;
-    state.screenColumns = size.columns;
+    state.screenColumns = std::min(size.columns, maxScreenColumns);
     state.viewBottom = std::max<uint8_t>(state.screenRows - 1, 1);
     state.cursorRow = std::min(state.cursorRow, state.viewBottom);
     state.cursorColumn = std::min<uint8_t>(state.cursorColumn, state.screenColumns + 1);

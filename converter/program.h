@@ -11,7 +11,7 @@ namespace velmorique {
 class Program {
 public:
     explicit Program(Platform& platform)
-        : platform_(platform), console_(platform), run_(platform, console_, trap_), driver_(platform, console_, trap_, run_) {}
+        : console_(platform), run_(platform, console_, trap_), driver_(platform, console_, trap_, run_) {}
 
     // Runs to the end and returns the exit status.
     int run();
@@ -21,7 +21,6 @@ public:
     const TrapState& trapState() const { return trap_; }
 
 private:
-    Platform& platform_;
     TrapState trap_;
     Console console_;
     RunControl run_;

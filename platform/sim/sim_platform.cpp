@@ -48,7 +48,7 @@ Cell SimPlatform::cell(uint8_t row, uint8_t column) const {
 
 std::string SimPlatform::rowText(uint8_t row) const {
     std::string text;
-    for (uint8_t c = 1; c <= columns_; ++c) text.push_back(static_cast<char>(cell(row, c).character));
+    for (int c = 1; c <= columns_; ++c) text.push_back(static_cast<char>(cell(row, c).character));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
@@ -56,7 +56,7 @@ std::string SimPlatform::rowText(uint8_t row) const {
 std::string SimPlatform::rowAttributes(uint8_t row) const {
     std::string text;
     char hex[3];
-    for (uint8_t c = 1; c <= columns_; ++c) {
+    for (int c = 1; c <= columns_; ++c) {
         std::snprintf(hex, sizeof hex, "%02X", cell(row, c).attribute);
         text += hex;
     }
@@ -65,7 +65,7 @@ std::string SimPlatform::rowAttributes(uint8_t row) const {
 
 std::vector<std::string> SimPlatform::screenText() const {
     std::vector<std::string> rows;
-    for (uint8_t r = 1; r <= rows_; ++r) rows.push_back(rowText(r));
+    for (int r = 1; r <= rows_; ++r) rows.push_back(rowText(r));
     return rows;
 }
 
@@ -129,8 +129,8 @@ void SimPlatform::deliver(const Event& e) {
             std::vector<Cell> old = cells_;
             const uint8_t oldRows = rows_, oldColumns = columns_;
             resizeGrid(e.size.rows, e.size.columns);
-            for (uint8_t r = 1; r <= std::min(oldRows, rows_); ++r)
-                for (uint8_t c = 1; c <= std::min(oldColumns, columns_); ++c)
+            for (int r = 1; r <= std::min(oldRows, rows_); ++r)
+                for (int c = 1; c <= std::min(oldColumns, columns_); ++c)
                     at(r, c) = old[static_cast<std::size_t>(r - 1) * oldColumns + (c - 1)];
             resize_ = e.size;
             return;
@@ -213,9 +213,9 @@ void SimPlatform::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, 
 }
 
 void SimPlatform::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
-    for (uint8_t r = top; r < bottom; ++r)
-        for (uint8_t c = 1; c <= columns_; ++c) at(r, c) = at(static_cast<uint8_t>(r + 1), c);
-    for (uint8_t c = 1; c <= columns_; ++c) at(bottom, c) = Cell{' ', attribute};
+    for (int r = top; r < bottom; ++r)
+        for (int c = 1; c <= columns_; ++c) at(r, c) = at(static_cast<uint8_t>(r + 1), c);
+    for (int c = 1; c <= columns_; ++c) at(bottom, c) = Cell{' ', attribute};
 }
 
 void SimPlatform::placeCursor(uint8_t row, uint8_t column) {

@@ -382,3 +382,17 @@ TEST(TextOutput, DeviceFailureTable) {
         EXPECT_EQ(s.sim.output.bytes, "123");
     }
 }
+
+TEST(TextOutput, WidestTerminalKeepsThePendingWrapInRange) {
+    SimPlatform sim;
+    sim.setDisplay(AdapterClass::terminal, 3, 9, 255);
+    Console c(sim);
+    c.consoleStart();
+    EXPECT_EQ(c.state.screenColumns, 254);
+    c.putText(std::string(254, 'x'));
+    EXPECT_EQ(c.state.cursorColumn, 255);  // pending wrap, not a wrapped-around 0
+    c.putText("y");
+    EXPECT_EQ(sim.rowText(2), "y");
+    c.adoptScreenSize({9, 255});
+    EXPECT_EQ(c.state.screenColumns, 254);
+}
