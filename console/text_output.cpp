@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "converter/errors.h"
@@ -147,6 +148,7 @@ void Console::printLine(const Text& text) {
 }
 
 void Console::putText(std::string_view text) {
+    if (state.outputRedirected) return putRedirectedText(text);
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<uint8_t>(text[i]);
@@ -208,23 +210,51 @@ void Console::putCharOnScreen(uint8_t c) {
     state.outputRedirected = redirected;
 }
 
-void Console::writeRedirected(uint8_t c) {
-    auto send = [this](uint8_t byte) {
-        const DeviceCondition failed = platform_.writeStandardOutput(byte);
-        if (failed != DeviceCondition::none) raiseError(deviceError(failed));
-    };
-    if (c == '\n' || c == '\r') {
-        send('\r');
-        send('\n');
-    } else {
-        send(c);
-    }
+void Console::advanceFileColumn(uint8_t c) {
     if (c == '\t')
         state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
     else if (c >= 10 && c <= 13)
         state.fileColumn = 1;
     else
         ++state.fileColumn;
+}
+
+void Console::sendRedirected(std::string_view bytes) {
+    const DeviceCondition failed = platform_.writeStandardOutputBytes(bytes);
+    if (failed != DeviceCondition::none) raiseError(deviceError(failed));
+}
+
+void Console::writeRedirected(uint8_t c) {
+    const char byte = static_cast<char>(c);
+    sendRedirected(c == '\n' || c == '\r' ? std::string_view("\r\n") : std::string_view(&byte, 1));
+    advanceFileColumn(c);
+}
+
+void Console::putRedirectedText(std::string_view text) {
+    // The whole text goes out in one request: the same bytes and columns as one putChar
+    // each, and a failure stops at the same byte.
+    if (redirectedBytes_.size() < 2 * text.size()) redirectedBytes_.resize(2 * text.size());
+    char* out = redirectedBytes_.data();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto plain = [](char c) { return static_cast<uint8_t>(c - '\t') > '\r' - '\t'; };  // no tab, no line end
+    while (p < end) {
+        const char* run = p;
+        while (p < end && plain(*p)) ++p;
+        std::memcpy(out, run, static_cast<std::size_t>(p - run));
+        out += p - run;
+        state.fileColumn = static_cast<uint8_t>(state.fileColumn + (p - run));
+        if (p == end) break;
+        const auto c = static_cast<uint8_t>(*p++);
+        if (c == '\r' || c == '\n') {
+            *out++ = '\r';
+            *out++ = '\n';
+        } else {
+            *out++ = static_cast<char>(c);
+        }
+        advanceFileColumn(c);
+    }
+    sendRedirected(std::string_view(redirectedBytes_.data(), static_cast<std::size_t>(out - redirectedBytes_.data())));
 }
 
 void Console::writeToScreen(uint8_t c) {

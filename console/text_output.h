@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console_state.h"
@@ -55,6 +56,9 @@ public:
 private:
     void prepareScreen();
     void writeRedirected(uint8_t c);
+    void putRedirectedText(std::string_view text);
+    void sendRedirected(std::string_view bytes);
+    void advanceFileColumn(uint8_t c);
     void writeToScreen(uint8_t c);
     void writeGlyph(uint8_t c);
     void writeControl(uint8_t c);
@@ -71,6 +75,7 @@ private:
 
     Platform& platform_;
     bool cursorHiddenForOutput_ = false;
+    std::string redirectedBytes_;  // reused by putRedirectedText
 };
 
 }  // namespace velmorique

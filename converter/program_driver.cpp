@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/prompted_input.h"
+#include "converter/batch_lane.h"
 #include "converter/bit_formatter.h"
 #include "converter/errors.h"
 #include "converter/number_reader.h"
@@ -66,6 +67,7 @@ void ProgramDriver::cycle() {
     console_.setColour(7, 0);
     console_.printLine(Text());
     for (;;) {
+        if (state.commandText.empty() && runBatchCycle(console_, platform_, state)) continue;
         run_.checkpoint();
         if (state.commandText.empty()) {
             state.entryText = promptLine(promptText, console_, platform_, run_);

@@ -85,9 +85,11 @@ void RunControl::checkpoint() {
         watchInstalled_ = true;
         platform_.setKeyWatch(this);
     }
-    platform_.pumpInput();
-    serviceTermination();
-    if (const auto size = platform_.takeResize()) console_.adoptScreenSize(*size);
+    if (platform_.eventsPending()) {
+        platform_.pumpInput();
+        serviceTermination();
+        if (const auto size = platform_.takeResize()) console_.adoptScreenSize(*size);
+    }
     serviceRequests();
     while (state.paused) {
         console_.flushOutput();

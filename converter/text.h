@@ -15,6 +15,9 @@ public:
     Text(std::string_view bytes);  // raises 5 past the limit
     Text(const char* bytes) : Text(std::string_view(bytes)) {}
 
+    // Replaces the contents, reusing the storage. Raises 5 past the limit, 14 when storage runs out.
+    void assign(std::string_view bytes);
+
     std::size_t length() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }
     uint8_t operator[](std::size_t i) const { return static_cast<uint8_t>(bytes_[i]); }

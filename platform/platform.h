@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmorique {
 
@@ -119,7 +120,13 @@ public:
     // Standard handles and the printer. Handle 0 is input, 1 output.
     virtual bool isConsole(int handle) = 0;
     virtual ReadResult readStandardInput() = 0;
+    // Redirected input already read ahead and not yet consumed, without reading more;
+    // empty when nothing is buffered (a pipe is read a byte at a time).
+    virtual std::string_view bufferedStandardInput() = 0;
+    virtual void consumeStandardInput(std::size_t count) = 0;  // at most what is buffered
     virtual DeviceCondition writeStandardOutput(uint8_t byte) = 0;
+    // The same as writing each byte in turn; stops at the first failure.
+    virtual DeviceCondition writeStandardOutputBytes(std::string_view bytes) = 0;
     virtual DeviceCondition flushStandardOutput() = 0;
     virtual DeviceCondition writePrinter(uint8_t byte) = 0;
 
@@ -146,6 +153,9 @@ public:
     virtual void setInsertState(bool on) = 0;
     virtual void discardTypeahead() = 0;
     virtual void setKeyWatch(KeyWatch* watch) = 0;  // nullptr removes it
+    // A cheap test, without a system call: whether pumpInput, terminationSignal or
+    // takeResize may have anything to report.
+    virtual bool eventsPending() = 0;
     virtual void pumpInput() = 0;     // hands pending key presses to the watch, without waiting
     virtual void waitForInput() = 0;  // blocks until a key press, a signal or a resize arrives
 };

@@ -19,6 +19,7 @@ namespace velmorique {
 namespace {
 
 // Signal handlers touch only these flags and the self-pipe; the main flow acts on them.
+volatile sig_atomic_t signalArrived = 0;  // any of the below: the main flow has something to do
 volatile sig_atomic_t interruptCount = 0;
 volatile sig_atomic_t terminationNumber = 0;
 volatile sig_atomic_t windowChanged = 0;
@@ -38,6 +39,7 @@ constexpr int cursorReportWaitMs = 200;
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void wake() {
+    signalArrived = 1;
     const char byte = 0;
     if (wakeWriteFd >= 0) [[maybe_unused]] auto ignored = write(wakeWriteFd, &byte, 1);
 }
@@ -218,6 +220,8 @@ ScreenSize PosixPlatform::terminalSize() const {
 }
 
 void PosixPlatform::handleSignals() {
+    if (!signalArrived) return;  // the common case costs no system call
+    signalArrived = 0;
     if (wakeReadFd >= 0) {
         char drain[64];
         while (read(wakeReadFd, drain, sizeof drain) > 0) {
@@ -264,6 +268,10 @@ void PosixPlatform::readKeyboard() {
         escapeSince_.reset();
     }
     for (const DecodedKey& key : decoder_.takeKeys()) deliver(key);
+}
+
+bool PosixPlatform::eventsPending() {
+    return keyboardFd_ >= 0 || signalArrived != 0 || termination_.has_value() || resized_;
 }
 
 void PosixPlatform::pumpInput() {
@@ -392,13 +400,23 @@ DeviceCondition PosixPlatform::writeAll(int fd, const char* data, std::size_t si
 }
 
 DeviceCondition PosixPlatform::writeStandardOutput(uint8_t byte) {
+    return writeStandardOutputBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+}
+
+DeviceCondition PosixPlatform::writeStandardOutputBytes(std::string_view bytes) {
     if (stdoutIsTty_) {
-        if (renderer_) renderer_->raw(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        if (renderer_) renderer_->raw(bytes);
         return DeviceCondition::none;
     }
-    if (outputFailure_ != DeviceCondition::none) return outputFailure_;
-    outputBuffer_.push_back(static_cast<char>(byte));
-    return outputBuffer_.size() >= outputBlock ? flushStandardOutput() : DeviceCondition::none;
+    // Flushed at every full block, so a failure shows at the same byte however the bytes came.
+    while (!bytes.empty()) {
+        if (outputFailure_ != DeviceCondition::none) return outputFailure_;
+        const std::size_t take = std::min(bytes.size(), outputBlock - outputBuffer_.size());
+        outputBuffer_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (outputBuffer_.size() == outputBlock) flushStandardOutput();
+    }
+    return outputFailure_;
 }
 
 DeviceCondition PosixPlatform::flushStandardOutput() {
@@ -433,6 +451,10 @@ ReadResult PosixPlatform::fillInput() {
         if (got == 0) return {ReadResult::Kind::endOfInput};
         return {ReadResult::Kind::byte};
     }
+}
+
+std::string_view PosixPlatform::bufferedStandardInput() {
+    return std::string_view(inputBlock_).substr(std::min(inputPos_, inputBlock_.size()));
 }
 
 ReadResult PosixPlatform::readStandardInput() {

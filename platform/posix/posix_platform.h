@@ -41,7 +41,10 @@ public:
 
     bool isConsole(int handle) override { return handle == 0 ? stdinIsTty_ : stdoutIsTty_; }
     ReadResult readStandardInput() override;
+    std::string_view bufferedStandardInput() override;
+    void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
+    DeviceCondition writeStandardOutputBytes(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override;
 
@@ -64,6 +67,7 @@ public:
     void setInsertState(bool) override {}
     void discardTypeahead() override { keyBuffer_.clear(); }
     void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
+    bool eventsPending() override;
     void pumpInput() override;
     void waitForInput() override;
 

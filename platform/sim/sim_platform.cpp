@@ -180,9 +180,22 @@ ReadResult SimPlatform::readStandardInput() {
     return {ReadResult::Kind::byte, static_cast<uint8_t>(input[inputPos_++])};
 }
 
+std::string_view SimPlatform::bufferedStandardInput() {
+    if (!inputBuffered) return {};
+    const std::size_t end = inputFailAt ? std::min(*inputFailAt, input.size()) : input.size();
+    return std::string_view(input).substr(std::min(inputPos_, end), end - std::min(inputPos_, end));
+}
+
 DeviceCondition SimPlatform::writeStandardOutput(uint8_t byte) {
     if (outputIsConsole && byte == 7) ++beeps_;
     return output.write(byte);
+}
+
+DeviceCondition SimPlatform::writeStandardOutputBytes(std::string_view bytes) {
+    for (const char c : bytes)
+        if (const DeviceCondition failed = writeStandardOutput(static_cast<uint8_t>(c)); failed != DeviceCondition::none)
+            return failed;
+    return DeviceCondition::none;
 }
 
 VideoState SimPlatform::videoState() {

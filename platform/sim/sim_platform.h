@@ -41,6 +41,7 @@ public:
     bool outputIsConsole = true;
     Bytes input;  // redirected standard input
     std::optional<std::size_t> inputFailAt;
+    bool inputBuffered = true;  // a file read ahead; false: a pipe
     DeviceCondition inputFailure = DeviceCondition::other;
     SimDevice output;   // redirected standard output, or the console's raw bytes
     SimDevice printer;
@@ -100,7 +101,10 @@ public:
     void shortDelay() override {}
     bool isConsole(int handle) override { return handle == 0 ? inputIsConsole : outputIsConsole; }
     ReadResult readStandardInput() override;
+    std::string_view bufferedStandardInput() override;
+    void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
+    DeviceCondition writeStandardOutputBytes(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override { return DeviceCondition::none; }
     DeviceCondition writePrinter(uint8_t byte) override { return printer.write(byte); }
     VideoState videoState() override;
@@ -121,6 +125,7 @@ public:
     void setInsertState(bool on) override { insertState_ = on; }
     void discardTypeahead() override { buffer_.clear(); }
     void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
+    bool eventsPending() override { return !script_.empty() || termination_ || resize_; }
     void pumpInput() override;
     void waitForInput() override;
 

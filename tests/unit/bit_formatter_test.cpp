@@ -38,3 +38,19 @@ TEST(BitFormatter, Table) {
         EXPECT_EQ(state.bitsText.view(), std::string(c.line, 8));
     }
 }
+
+TEST(BitFormatter, AtOnceLeavesTheSameState) {
+    for (int64_t v = -70000; v <= 70000; v += 7) {
+        for (int32_t value : {static_cast<int32_t>(v), static_cast<int32_t>(v * 30011)}) {
+            ProgramState loop, once;
+            loop.value = once.value = value;
+            CountingHooks hooks;
+            formatBits(loop, hooks);
+            formatBitsAtOnce(once);
+            ASSERT_EQ(once.resultText, loop.resultText) << value;
+            ASSERT_EQ(once.bitsText, loop.bitsText) << value;
+            ASSERT_EQ(once.mask, loop.mask);
+            ASSERT_EQ(once.bitIndex, loop.bitIndex);
+        }
+    }
+}
