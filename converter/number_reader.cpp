@@ -38,12 +38,13 @@ public:
     uint8_t peek() const { return pos_ < text_.size() ? static_cast<uint8_t>(text_[pos_]) : 0; }
     void advance() { ++pos_; }
     std::size_t position() const { return pos_; }
-    void skip(bool (*blank)(uint8_t)) {
+    template <typename Blank>
+    void skip(Blank blank) {
         while (pos_ < text_.size() && blank(static_cast<uint8_t>(text_[pos_]))) ++pos_;
     }
     // Next character after blanks, tabs, line feeds and carriage returns.
     uint8_t peekInDecimal() {
-        skip(isDecimalBlank);
+        skip([](uint8_t c) { return isDecimalBlank(c); });
         return peek();
     }
 
@@ -227,18 +228,19 @@ double readRadix(WorkingText& in) {
 
 double readNumber(const Text& text) {
     WorkingText in(text.view());
-    in.skip(isLeadingBlank);
+    in.skip([](uint8_t c) { return isLeadingBlank(c); });
     if (in.peek() == '&') return readRadix(in);
     return readDecimal(in);
 }
 
 int32_t toLong32(double x) {
     if (!(x >= -2147483648.5 && x < 2147483647.5)) raiseError(error::overflow);
+    // Exact in doubles: |x| is below 2^31, so floor(x) and x - floor(x) lose nothing.
     const double floor = std::floor(x);
     const double fraction = x - floor;
-    double rounded = floor;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) rounded = floor + 1.0;
-    return static_cast<int32_t>(rounded);
+    const auto lower = static_cast<int64_t>(floor);
+    const bool up = fraction > 0.5 || (fraction == 0.5 && (lower & 1) != 0);
+    return static_cast<int32_t>(up ? lower + 1 : lower);
 }
 
 }  // namespace velmorique
