@@ -74,6 +74,15 @@ void onFatal(int signal) {
     raise(signal);
 }
 
+// The program's own descriptors stay clear of 0 to 2, so a closed standard handle is
+// never taken over by them.
+int aboveStandardHandles(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+
 void install(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -85,8 +94,8 @@ void install(int signal, void (*handler)(int)) {
 void installHandlers(bool terminal) {
     int fds[2];
     if (wakeReadFd < 0 && pipe(fds) == 0) {
-        wakeReadFd = fds[0];
-        wakeWriteFd = fds[1];
+        wakeReadFd = aboveStandardHandles(fds[0]);
+        wakeWriteFd = aboveStandardHandles(fds[1]);
         fcntl(wakeReadFd, F_SETFL, O_NONBLOCK);
         fcntl(wakeWriteFd, F_SETFL, O_NONBLOCK);
         fcntl(wakeReadFd, F_SETFD, FD_CLOEXEC);
@@ -161,13 +170,13 @@ void PosixPlatform::openTerminal() {
     if (stdoutIsTty_) {
         screenFd_ = 1;
     } else if (stdinIsTty_) {
-        screenFd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        screenFd_ = aboveStandardHandles(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
         ownScreenFd_ = screenFd_ >= 0;
     }
     if (stdinIsTty_) {
         keyboardFd_ = 0;
     } else if (stdoutIsTty_) {
-        keyboardFd_ = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        keyboardFd_ = aboveStandardHandles(open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
         ownKeyboardFd_ = keyboardFd_ >= 0;
     }
     if (screenFd_ < 0 || tcgetattr(screenFd_, &savedTermios_) != 0) {
@@ -483,7 +492,8 @@ DeviceCondition PosixPlatform::writePrinter(uint8_t byte) {
         printerTried_ = true;
         if (options_.printerPath && !options_.printerPath->empty()) {
             // Non-blocking open, so a FIFO without a reader cannot hang the program.
-            printerFd_ = open(options_.printerPath->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+            printerFd_ = aboveStandardHandles(
+                open(options_.printerPath->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
             if (printerFd_ >= 0) fcntl(printerFd_, F_SETFL, fcntl(printerFd_, F_GETFL) & ~O_NONBLOCK);
         }
     }

@@ -127,6 +127,17 @@ void PtyTerminal::send(std::string_view bytes) {
     }
 }
 
+void PtyTerminal::resize(int rows, int columns) {
+    pump(20);
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void PtyTerminal::reply(const char* bytes, std::size_t length) {
     [[maybe_unused]] auto ignored = write(master_, bytes, length);
 }

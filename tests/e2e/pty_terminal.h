@@ -40,6 +40,8 @@ public:
     void prefill(std::string_view bytes);
     void start(const RunOptions& options);
     void send(std::string_view bytes);
+    // Changes the terminal's size as a window resize does (the program gets SIGWINCH).
+    void resize(int rows, int columns);
 
     // Reads the program's output for up to ms milliseconds or until the condition holds.
     bool waitFor(const std::function<bool()>& condition, int ms = 3000);
