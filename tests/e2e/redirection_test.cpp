@@ -76,11 +76,10 @@ TEST(Redirection, FailingAndClosedOutputs) {
     EXPECT_EQ(runShell("$V <&- >/dev/null").status, 255);  // reading a closed input is a device failure
 }
 
-TEST(Redirection, PrinterEchoWithoutAPrinterIsADeviceFailure) {
+TEST(Redirection, PrinterFileUntouchedWhileTheEchoIsOff) {
     const std::string printer = "/tmp/velmorique_" + std::to_string(getpid()) + "_printer";
     std::remove(printer.c_str());
-    // Ctrl+P on the terminal switches the echo; here a redirected run never sees it, so the
-    // printer file is only created when echo is on. Checked end to end in the terminal tests.
+    // The file is opened at the first echoed byte only.
     const Shell s = runShell("VELMORIQUE_PRINTER=" + printer + " $V 1 </dev/null");
     EXPECT_EQ(s.status, 0);
     std::ifstream none(printer);

@@ -236,3 +236,61 @@ TEST(Terminal, IdlePromptUsesNoCpu) {
     t.send("\r");
     EXPECT_EQ(t.waitExit(), 0);
 }
+
+TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
+    const std::string printer = tempPath("printer");
+    std::remove(printer.c_str());
+    PtyTerminal t(25, 80);
+    t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+    ASSERT_TRUE(t.waitForText("Dec...:"));
+    t.send("\x10");  // Ctrl+P: the echo goes on (and the key itself beeps)
+    t.waitFor([] { return false; }, 100);
+    t.send("5\r");
+    ASSERT_TRUE(t.waitForText("00000000 00000101"));
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(readFile(printer), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
+    std::remove(printer.c_str());
+}
+
+TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(t.waitForText("Dec...:"));
+    t.send("\x10");
+    t.waitFor([] { return false; }, 100);
+    t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
+    EXPECT_EQ(t.waitExit(), 255);
+    expectRestored(t);
+}
+
+TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(t.waitForText("Dec...:"));
+    kill(t.pid(), SIGTSTP);
+    const auto stopped = [&] {
+        std::ifstream stat("/proc/" + std::to_string(t.pid()) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        return all.find(") T ") != std::string::npos;
+    };
+    ASSERT_TRUE(t.waitFor(stopped));
+    EXPECT_TRUE(t.termiosAsAtStart());  // while stopped, the terminal is as it was
+    kill(t.pid(), SIGCONT);
+    t.waitFor([] { return false; }, 100);
+    EXPECT_FALSE(t.termiosAsAtStart());  // raw again
+    t.send("7\r");
+    EXPECT_TRUE(t.waitForText("00000000 00000111"));
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+    expectRestored(t);
+}
+
+TEST(Terminal, FatalSignalStillRestoresTheTerminal) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(t.waitForText("Dec...:"));
+    kill(t.pid(), SIGSEGV);
+    EXPECT_EQ(t.waitExit(), 128 + SIGSEGV);
+    expectRestored(t);
+}
