@@ -1,5 +1,7 @@
 #include "pty_terminal.h"
 
+#include "platform/posix/cp437.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -37,26 +39,24 @@ const VTermScreenCallbacks screenCallbacks = {
     nullptr, nullptr, nullptr, onProperty, nullptr, nullptr, nullptr, nullptr,
 };
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) out.push_back(static_cast<char>(cp));
-    else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string binaryPath() { return VELMORIQUE_BINARY; }
+
+std::string tempPath(const std::string& name) {
+    return "/tmp/velmorique_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string writeTemp(const std::string& name, const std::string& content) {
+    const std::string path = tempPath(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
     winsize size{};
@@ -189,7 +189,7 @@ std::string PtyTerminal::row(int row) const {
         vterm_screen_get_cell(screen_, VTermPos{row - 1, c}, &cell);
         if (cell.chars[0] == 0) text.push_back(' ');
         else
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) appendUtf8(text, cell.chars[i]);
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) cp437::appendUtf8(text, cell.chars[i]);
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;

@@ -84,4 +84,11 @@ private:
 
 std::string binaryPath();
 
+// A file of this test process under /tmp, and its contents.
+std::string tempPath(const std::string& name);
+std::string writeTemp(const std::string& name, const std::string& content);
+std::string readFile(const std::string& path);
+
+inline const std::string banner = "Quorvantile's Velmorique v1.0                           16-bit pattern";
+
 }  // namespace velmorique::e2e

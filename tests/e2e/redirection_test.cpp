@@ -8,7 +8,7 @@
 
 #include "pty_terminal.h"
 
-using velmorique::e2e::binaryPath;
+using namespace velmorique::e2e;
 
 namespace {
 
@@ -31,13 +31,7 @@ Shell runShell(const std::string& command) {
 
 std::string crlf(const std::string& s) { return s + "\r\n"; }
 
-const std::string banner = "Quorvantile's Velmorique v1.0                           16-bit pattern";
 
-std::string writeTemp(const std::string& name, const std::string& content) {
-    const std::string path = "/tmp/velmorique_" + std::to_string(getpid()) + "_" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 }  // namespace
 

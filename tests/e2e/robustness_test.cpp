@@ -30,11 +30,6 @@ int shellStatus(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string writeTemp(const std::string& name, const std::string& content) {
-    const std::string path = "/tmp/velmorique_robust_" + std::to_string(getpid()) + "_" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 }  // namespace
 

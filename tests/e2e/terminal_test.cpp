@@ -12,18 +12,9 @@ using namespace velmorique::e2e;
 
 namespace {
 
-const std::string banner = "Quorvantile's Velmorique v1.0                           16-bit pattern";
 constexpr int yellow = 11, brightWhite = 15, lightGrey = 7, black = 0;
 
-std::string tempPath(const std::string& name) {
-    return (::testing::TempDir().empty() ? std::string("/tmp/") : ::testing::TempDir()) + "velmorique_" +
-           std::to_string(getpid()) + "_" + name;
-}
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
     const CellColour c = t.colour(row, column);
