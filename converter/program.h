@@ -16,9 +16,7 @@ public:
     // Runs to the end and returns the exit status.
     int run();
 
-    const ConsoleState& consoleState() const { return console_.state; }
     const ProgramState& programState() const { return driver_.state; }
-    const TrapState& trapState() const { return trap_; }
 
 private:
     TrapState trap_;

@@ -116,7 +116,6 @@ void ProgramDriver::errorHandler() {
 }
 
 void ProgramDriver::untrappedEnd(uint16_t number) {
-    run_.state.exitStatus = 255;
     std::string report = "\r\n";
     report.append(errorMessage(number)).append(locationText).append("\r\n");
     try {

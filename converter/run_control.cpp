@@ -148,7 +148,8 @@ void RunControl::exitProgram(int status) {
         status = 255;
     }
     giveBackPlatform();
-    throw ProgramEnd{status};
+    state.exitStatus = static_cast<uint8_t>(status);
+    throw ProgramEnd{state.exitStatus};
 }
 
 void RunControl::giveBackPlatform() {

@@ -3,7 +3,6 @@
 #include "platform/scan_codes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 namespace velmorique {
@@ -50,16 +49,6 @@ std::string SimPlatform::rowText(uint8_t row) const {
     std::string text;
     for (int c = 1; c <= columns_; ++c) text.push_back(static_cast<char>(cell(row, c).character));
     text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string SimPlatform::rowAttributes(uint8_t row) const {
-    std::string text;
-    char hex[3];
-    for (int c = 1; c <= columns_; ++c) {
-        std::snprintf(hex, sizeof hex, "%02X", cell(row, c).attribute);
-        text += hex;
-    }
     return text;
 }
 

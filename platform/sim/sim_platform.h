@@ -68,7 +68,6 @@ public:
     // Observation.
     Cell cell(uint8_t row, uint8_t column) const;
     std::string rowText(uint8_t row) const;             // characters, trailing blanks cut
-    std::string rowAttributes(uint8_t row) const;       // one hex digit pair per cell, no cut
     std::vector<std::string> screenText() const;        // every row, trailing blanks cut
     uint8_t rows() const { return rows_; }
     uint8_t columns() const { return columns_; }
@@ -76,7 +75,6 @@ public:
     uint8_t cursorColumn() const { return cursorColumn_; }
     CursorShape cursorShape() const { return cursorShape_; }
     uint8_t mode() const { return mode_; }
-    uint8_t page() const { return page_; }
     uint8_t border() const { return border_; }
     bool paletteLoaded() const { return paletteLoaded_; }
     int beeps() const { return beeps_; }
@@ -84,7 +82,6 @@ public:
     bool breakCheckingOn() const { return breakChecking_; }
     bool ctrlCHandlerReplaced() const { return ctrlCReplaced_; }
     bool watchInstalled() const { return watch_ != nullptr; }
-    int pumps() const { return pumps_; }
     int waits() const { return waits_; }
     std::size_t inputConsumed() const { return inputPos_; }
     std::size_t keysLeft() const { return script_.size() + buffer_.size(); }
