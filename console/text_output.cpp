@@ -230,21 +230,31 @@ void Console::writeRedirected(uint8_t c) {
     advanceFileColumn(c);
 }
 
+namespace {
+// Whether any of the eight bytes is below 14: the tab and line-ending bytes are among them.
+bool hasByteBelow14(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    return ((word - ones * 14) & ~word & highs) != 0;
+}
+}  // namespace
+
 void Console::putRedirectedText(std::string_view text) {
     // The whole text goes out in one request: the same bytes and columns as one putChar
     // each, and a failure stops at the same byte.
-    if (redirectedBytes_.size() < 2 * text.size()) redirectedBytes_.resize(2 * text.size());
+    if (redirectedBytes_.size() < 2 * text.size() + 8) redirectedBytes_.resize(2 * text.size() + 8);
     char* out = redirectedBytes_.data();
     const char* p = text.data();
     const char* const end = p + text.size();
-    const auto plain = [](char c) { return static_cast<uint8_t>(c - '\t') > '\r' - '\t'; };  // no tab, no line end
+    uint8_t column = state.fileColumn;
     while (p < end) {
-        const char* run = p;
-        while (p < end && plain(*p)) ++p;
-        std::memcpy(out, run, static_cast<std::size_t>(p - run));
-        out += p - run;
-        state.fileColumn = static_cast<uint8_t>(state.fileColumn + (p - run));
-        if (p == end) break;
+        uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), !hasByteBelow14(word))) {
+            std::memcpy(out, p, 8);  // eight plain bytes, one column each
+            p += 8;
+            out += 8;
+            column = static_cast<uint8_t>(column + 8);
+            continue;
+        }
         const auto c = static_cast<uint8_t>(*p++);
         if (c == '\r' || c == '\n') {
             *out++ = '\r';
@@ -252,8 +262,15 @@ void Console::putRedirectedText(std::string_view text) {
         } else {
             *out++ = static_cast<char>(c);
         }
-        advanceFileColumn(c);
+        if (static_cast<uint8_t>(c - '\t') > '\r' - '\t') {
+            ++column;
+        } else {
+            state.fileColumn = column;
+            advanceFileColumn(c);
+            column = state.fileColumn;
+        }
     }
+    state.fileColumn = column;
     sendRedirected(std::string_view(redirectedBytes_.data(), static_cast<std::size_t>(out - redirectedBytes_.data())));
 }
 

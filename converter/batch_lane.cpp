@@ -19,13 +19,6 @@ namespace velmorique {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t skip(std::string_view s, std::size_t i, char c) {
-    while (i < s.size() && s[i] == c) ++i;
-    return i;
-}
-
 // Setting 15 on 0 and then 7 on 0 again changes nothing when the colours are 7 on 0
 // already and no border register is written at each setColour (the older display classes).
 bool coloursAreOrdinary(const ConsoleState& c) {
@@ -36,22 +29,27 @@ bool coloursAreOrdinary(const ConsoleState& c) {
 }  // namespace
 
 std::optional<PlainIntegerLine> matchPlainIntegerLine(std::string_view b) {
-    const std::size_t entryStart = skip(b, 0, '\n');
-    const std::size_t fieldStart = skip(b, entryStart, ' ');
-    std::size_t i = fieldStart;
-    const bool negative = i < b.size() && b[i] == '-';
-    if (i < b.size() && (b[i] == '-' || b[i] == '+')) ++i;
-    const std::size_t digitsStart = i;
+    const char* const begin = b.data();
+    const char* const end = begin + b.size();
+    const char* p = begin;
+    while (p < end && *p == '\n') ++p;
+    const char* const entry = p;
+    while (p < end && *p == ' ') ++p;
+    const char* const field = p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    const char* const digitsLimit = end - p > 10 ? p + 10 : end;
     int64_t magnitude = 0;
-    while (i < b.size() && isDigit(b[i]) && i - digitsStart < 10) magnitude = magnitude * 10 + (b[i++] - '0');
-    if (i == digitsStart) return std::nullopt;
-    const std::size_t fieldEnd = i;
-    i = skip(b, i, ' ');
-    if (i >= b.size() || b[i] != '\r' || i - entryStart > 255) return std::nullopt;
+    for (unsigned d; p < digitsLimit && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p) magnitude = magnitude * 10 + d;
+    if (p == digits) return std::nullopt;
+    const char* const fieldEnd = p;
+    while (p < end && *p == ' ') ++p;
+    if (p == end || *p != '\r' || p - entry > 255) return std::nullopt;
     const int64_t value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return PlainIntegerLine{i + 1, b.substr(entryStart, i - entryStart), b.substr(fieldStart, fieldEnd - fieldStart),
-                            static_cast<int32_t>(value)};
+    return PlainIntegerLine{static_cast<std::size_t>(p + 1 - begin), std::string_view(entry, static_cast<std::size_t>(p - entry)),
+                            std::string_view(field, static_cast<std::size_t>(fieldEnd - field)), static_cast<int32_t>(value)};
 }
 
 bool runBatchCycle(Console& console, Platform& platform, ProgramState& state) {
