@@ -1,6 +1,7 @@
 #include "converter/bit_formatter.h"
 
-#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace velmorique {
 
@@ -26,12 +27,21 @@ void formatBits(ProgramState& s, RunHooks& run) {
     s.resultText = Text::concat(s.bitsText, s.resultText);
 }
 
+namespace {
+// The eight binary digits of every byte, most significant first.
+constexpr std::array<std::array<char, 8>, 256> byteDigits = [] {
+    std::array<std::array<char, 8>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int bit = 0; bit < 8; ++bit) table[b][7 - bit] = (b >> bit) & 1 ? '1' : '0';
+    return table;
+}();
+}  // namespace
+
 void formatBitsAtOnce(ProgramState& s) {
-    static constexpr char nibbles[16][5] = {"0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111",
-                                            "1000", "1001", "1010", "1011", "1100", "1101", "1110", "1111"};
     char line[17];
-    for (int k = 0; k < 4; ++k) std::copy_n(nibbles[(s.value >> (12 - 4 * k)) & 15], 4, line + 4 * k + (k >= 2 ? 1 : 0));
+    std::memcpy(line, byteDigits[(s.value >> 8) & 0xFF].data(), 8);
     line[8] = ' ';
+    std::memcpy(line + 9, byteDigits[s.value & 0xFF].data(), 8);
     s.mask = 32768;
     s.bitIndex = 16;
     s.bitsText.assign(std::string_view(line, 8));
