@@ -399,6 +399,8 @@ void PosixPlatform::flushScreen() {
 DeviceCondition PosixPlatform::writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
+        // A reader that never drains must not keep a terminating program from ending.
+        if (written < 0 && errno == EINTR && terminationNumber != 0) return DeviceCondition::other;
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return conditionOf(errno);
         if (written == 0) return DeviceCondition::other;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,4 +80,38 @@ TEST(Redirection, PrinterFileUntouchedWhileTheEchoIsOff) {
     EXPECT_EQ(s.status, 0);
     std::ifstream none(printer);
     EXPECT_FALSE(none.good());
+}
+
+TEST(Redirection, TerminationEndsEvenWhenTheReaderStalls) {
+    std::string lines;
+    for (int i = 0; i < 200000; ++i) lines += "1\r\n";
+    const std::string in = writeTemp("stall.in", lines);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(open(in.c_str(), O_RDONLY), 0);
+        close(pipeFds[0]);
+        execl(binaryPath().c_str(), binaryPath().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    usleep(300000);  // the pipe is full and nobody reads it
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) usleep(10000);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(pipeFds[0]);
+    std::remove(in.c_str());
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
