@@ -1,6 +1,7 @@
 #include "converter/number_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -87,15 +88,16 @@ struct DecimalNumber {
 
     void addDigit(uint8_t d) {
         ++digitCount;
-        const bool leadingZero = significantDigits == 0 && d == 0;
         if (seenPoint) {
             if (++fractionDigits <= 4) leadingFraction = leadingFraction * 10 + d;
-            if (leadingZero) --pointExponent;
         } else {
             integerPart = std::min(integerPart * 10 + d, integerViewCap);
-            if (!leadingZero) ++pointExponent;
         }
-        if (leadingZero) return;
+        if (significantDigits == 0 && d == 0) {  // a leading zero only places the point
+            if (seenPoint) --pointExponent;
+            return;
+        }
+        if (!seenPoint) ++pointExponent;
         if (significantDigits < significandDigits) significand = significand * 10 + d;
         ++significantDigits;  // later digits are dropped without rounding
     }
@@ -171,8 +173,14 @@ double readDecimal(WorkingText& in) {
     if (!nothingRead) checkDecimalSuffix(suffix, n);
 
     if (n.significand == 0) return 0.0;
-    uint64_t significand = n.significand;
-    for (int i = std::min(n.significantDigits, significandDigits); i < significandDigits; ++i) significand *= 10;  // pad to 19 digits
+    static constexpr auto powersOfTen = [] {
+        std::array<uint64_t, significandDigits> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    // Padded with zeros to 19 digits.
+    const uint64_t significand = n.significand * powersOfTen[significandDigits - std::min(n.significantDigits, significandDigits)];
     const int scale = std::clamp(n.exponent + n.pointExponent - significandDigits, minScale, maxScale);
     const Extended scaled = scaleByPowerOfTen(Extended::fromInteger(significand), scale);
     if (reachesDoubleMax(scaled)) raiseError(error::overflow);
