@@ -1,6 +1,7 @@
 #pragma once
-// The 80-bit extended format's arithmetic in software, inline for the reader's hot path: a 64-bit significand, every
-// product rounded to nearest with ties to even, whatever the CPU's own mode.
+// The 80-bit extended format's arithmetic in software: a 64-bit significand, every
+// product rounded to nearest with ties to even, whatever the CPU's own mode. Inline,
+// for the reader's hot path.
 #include <bit>
 #include <cstdint>
 
