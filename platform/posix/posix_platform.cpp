@@ -219,6 +219,7 @@ void PosixPlatform::suspend() {
     kill(getpid(), SIGSTOP);  // never discarded, unlike a self-raised SIGTSTP
     continued = 0;
     enterRawMode();
+    renderer_->repaint();
     flushScreen();
 }
 
@@ -254,6 +255,7 @@ void PosixPlatform::handleSignals() {
     if (continued && renderer_) {  // after an outside SIGSTOP
         continued = 0;
         enterRawMode();
+        renderer_->repaint();
     }
 }
 

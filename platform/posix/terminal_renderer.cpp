@@ -34,6 +34,11 @@ std::string TerminalRenderer::resetSequence() { return "\x1b[r\x1b[?7h\x1b[0 q\x
 void TerminalRenderer::start() { out_ += "\x1b[?7l"; }
 
 void TerminalRenderer::setSize(uint8_t rows, uint8_t columns) {
+    std::vector<uint16_t> kept(static_cast<std::size_t>(rows) * columns, untouched);
+    for (int r = 1; r <= std::min(rows, rows_); ++r)
+        for (int c = 1; c <= std::min(columns, columns_); ++c)
+            kept[static_cast<std::size_t>(r - 1) * columns + (c - 1)] = cells_[cellIndex(r, c)];
+    cells_.swap(kept);
     rows_ = rows;
     columns_ = columns;
     regionSet_ = false;
@@ -62,6 +67,11 @@ void TerminalRenderer::writeCells(uint8_t row, uint8_t column, const uint8_t* ch
                                   uint8_t attribute) {
     if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
     count = std::min<std::size_t>(count, columns_ - column + 1u);
+    for (std::size_t i = 0; i < count; ++i) cells_[cellIndex(row, column) + i] = static_cast<uint16_t>(chars[i] | attribute << 8);
+    drawCells(row, column, chars, count, attribute);
+}
+
+void TerminalRenderer::drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) {
     moveTo(row, column);
     useAttribute(attribute);
     for (std::size_t i = 0; i < count; ++i) cp437::appendGlyph(out_, chars[i], options_.utf8);
@@ -85,6 +95,9 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) 
         moveTo(bottom, 1);
         out_ += '\n';
         termRow_ = 0;
+        std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(top + 1, 1)),
+                  cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(bottom, 1) + columns_),
+                  cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(top, 1)));
     }
     const std::string blanks(columns_, ' ');
     writeCells(bottom, 1, reinterpret_cast<const uint8_t*>(blanks.data()), blanks.size(), attribute);
@@ -96,6 +109,7 @@ void TerminalRenderer::placeCursor(uint8_t row, uint8_t column) {
 }
 
 void TerminalRenderer::setCursorShape(CursorShape shape) {
+    wantShape_ = shape;
     if (shape.hidden()) {
         if (cursorVisible_) out_ += "\x1b[?25l";
         cursorVisible_ = false;
@@ -120,6 +134,25 @@ void TerminalRenderer::finish() {
     regionSet_ = false;
     cursorVisible_ = true;
     shapeCode_ = 0;
+}
+
+void TerminalRenderer::repaint() {
+    for (int r = 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_;) {
+            const uint16_t cell = cells_[cellIndex(r, c)];
+            if (cell == untouched) {
+                ++c;
+                continue;
+            }
+            const auto ch = static_cast<uint8_t>(cell & 0xFF);
+            drawCells(static_cast<uint8_t>(r), static_cast<uint8_t>(c), &ch, 1, static_cast<uint8_t>(cell >> 8));
+            ++c;
+        }
+    }
+    const CursorShape shape = wantShape_;
+    cursorVisible_ = shape.hidden();  // so that the visibility is sent again
+    shapeCode_ = -1;
+    setCursorShape(shape);
 }
 
 std::string TerminalRenderer::take() {

@@ -12,10 +12,13 @@
 //   CSI 4 SP q / 2 / 0 underline (overwrite), block (insert), the terminal's default at the end
 //   BEL                the beep
 //   CSI 6 n            cursor-position report, asked once at start
+// It keeps a copy of the cells written, so the screen can be drawn again after the
+// program was stopped and the terminal used by others meanwhile.
 // Scrolled-in rows are painted with blanks explicitly: terminals differ on
 // background-colour erase (tmux uses the default colour for some scrolls).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -29,7 +32,7 @@ struct RendererOptions {
 class TerminalRenderer {
 public:
     TerminalRenderer(RendererOptions options, uint8_t rows, uint8_t columns)
-        : options_(options), rows_(rows), columns_(columns) {}
+        : options_(options), rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * columns, untouched) {}
 
     void start();  // autowrap off
     void setSize(uint8_t rows, uint8_t columns);
@@ -39,6 +42,8 @@ public:
     void setCursorShape(CursorShape shape);
     void bell() { out_.push_back('\a'); }
     void raw(std::string_view bytes) { out_.append(bytes); }
+    // Draws every cell written so far again, with the cursor as last asked.
+    void repaint();
     // Leaves the terminal as found: region, autowrap, cursor shape and visibility, colours.
     void finish();
 
@@ -51,6 +56,8 @@ public:
 
 private:
     void moveTo(uint8_t row, uint8_t column);
+    void drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
+    std::size_t cellIndex(int row, int column) const { return static_cast<std::size_t>(row - 1) * columns_ + (column - 1); }
     void useAttribute(uint8_t attribute);
 
     RendererOptions options_;
@@ -65,6 +72,9 @@ private:
     bool regionSet_ = false;
     bool cursorVisible_ = true;
     int shapeCode_ = -1;
+    CursorShape wantShape_{0x20, 0};
+    static constexpr uint16_t untouched = 0xFFFF;
+    std::vector<uint16_t> cells_;  // character | attribute << 8, or untouched
 };
 
 }  // namespace velmorique

@@ -267,7 +267,9 @@ TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
     };
     ASSERT_TRUE(t.waitFor(stopped));
     EXPECT_TRUE(t.termiosAsAtStart());  // while stopped, the terminal is as it was
+    t.prefill("\x1b[2J");  // the terminal is used meanwhile
     kill(t.pid(), SIGCONT);
+    EXPECT_TRUE(t.waitForText(banner));  // drawn again
     t.waitFor([] { return false; }, 100);
     EXPECT_FALSE(t.termiosAsAtStart());  // raw again
     t.send("7\r");
