@@ -23,7 +23,7 @@ struct PosixOptions {
     std::optional<std::string> printerPath;
 };
 
-class PosixPlatform : public Platform {
+class PosixPlatform final : public Platform {
 public:
     explicit PosixPlatform(PosixOptions options);
     ~PosixPlatform() override;

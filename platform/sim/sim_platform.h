@@ -30,7 +30,7 @@ struct SimDevice {
     DeviceCondition write(uint8_t byte);
 };
 
-class SimPlatform : public Platform {
+class SimPlatform final : public Platform {
 public:
     SimPlatform();
 
