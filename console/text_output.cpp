@@ -182,7 +182,8 @@ bool Console::isControl(uint8_t c) const {
 
 void Console::putChar(uint8_t c) {
     if (state.outputRedirected) {
-        writeRedirected(c);
+        const char byte = static_cast<char>(c);
+        putRedirectedText(std::string_view(&byte, 1));
         return;
     }
     if (state.printerEcho) {
@@ -222,12 +223,6 @@ void Console::advanceFileColumn(uint8_t c) {
 void Console::sendRedirected(std::string_view bytes) {
     const DeviceCondition failed = platform_.writeStandardOutputBytes(bytes);
     if (failed != DeviceCondition::none) raiseError(deviceError(failed));
-}
-
-void Console::writeRedirected(uint8_t c) {
-    const char byte = static_cast<char>(c);
-    sendRedirected(c == '\n' || c == '\r' ? std::string_view("\r\n") : std::string_view(&byte, 1));
-    advanceFileColumn(c);
 }
 
 namespace {

@@ -55,7 +55,6 @@ public:
 
 private:
     void prepareScreen();
-    void writeRedirected(uint8_t c);
     void putRedirectedText(std::string_view text);
     void sendRedirected(std::string_view bytes);
     void advanceFileColumn(uint8_t c);

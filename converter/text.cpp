@@ -6,18 +6,7 @@
 
 namespace velmorique {
 
-namespace {
-std::string copyBytes(std::string_view bytes) {
-    if (bytes.size() > Text::maxLength) raiseError(error::illegalFunctionCall);
-    try {
-        return std::string(bytes);
-    } catch (const std::bad_alloc&) {
-        raiseError(error::outOfStringSpace);
-    }
-}
-}  // namespace
-
-Text::Text(std::string_view bytes) : bytes_(copyBytes(bytes)) {}
+Text::Text(std::string_view bytes) { assign(bytes); }
 
 void Text::assign(std::string_view bytes) {
     if (bytes.size() > maxLength) raiseError(error::illegalFunctionCall);

@@ -422,10 +422,6 @@ DeviceCondition PosixPlatform::writeStandardOutputBytes(std::string_view bytes) 
         return DeviceCondition::none;
     }
     // Flushed at every full block, so a failure shows at the same byte however the bytes came.
-    if (outputFailure_ == DeviceCondition::none && bytes.size() < outputBlock - outputBuffer_.size()) {
-        outputBuffer_.append(bytes);  // the usual case: room in the block
-        return DeviceCondition::none;
-    }
     while (!bytes.empty()) {
         if (outputFailure_ != DeviceCondition::none) return outputFailure_;
         const std::size_t take = std::min(bytes.size(), outputBlock - outputBuffer_.size());
