@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/program.h"
 #include "platform/posix/posix_platform.h"
+#include "program/program.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");

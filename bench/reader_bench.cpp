@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/run_hooks.h"
-#include "converter/bit_formatter.h"
-#include "converter/number_reader.h"
+#include "foundation/run_hooks.h"
+#include "number/number_reader.h"
+#include "program/bit_formatter.h"
 
 using namespace velmorique;
 

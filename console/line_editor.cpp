@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "converter/errors.h"
+#include "foundation/errors.h"
 
 namespace velmorique {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console/run_hooks.h"
-#include "console/text_output.h"
+#include "console/console.h"
+#include "foundation/run_hooks.h"
 #include "platform/platform.h"
 
 namespace velmorique {

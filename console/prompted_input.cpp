@@ -1,6 +1,6 @@
 #include "console/prompted_input.h"
 
-#include "converter/errors.h"
+#include "foundation/errors.h"
 
 namespace velmorique {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/line_editor.h"
-#include "console/run_hooks.h"
-#include "console/text_output.h"
-#include "converter/text.h"
+#include "foundation/run_hooks.h"
+#include "foundation/text.h"
 
 namespace velmorique {
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Prints the code page 437 glyph table for platform/posix/cp437_table.inc.
+"""Prints the code page 437 glyph table for platform/shared/cp437_table.inc.
 
 Bytes 80h..FFh and 20h..7Eh come from Python's cp437 codec; the codec maps 00h..1Fh
 and 7Fh to control characters, so the PC glyphs for those are listed here (00h is a blank).
-Run: python3 tools/gen_cp437_table.py > platform/posix/cp437_table.inc
+Run: python3 tools/gen_cp437_table.py > platform/shared/cp437_table.inc
 """
 LOW = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 points = []

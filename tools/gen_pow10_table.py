@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes converter/pow10_table.h: the powers of ten the number reader scales by,
+"""Writes number/pow10_table.h: the powers of ten the number reader scales by,
 each rounded to a 64-bit significand (to nearest, ties to even) with exact integers.
 
-Run from the repository's root: python3 tools/gen_pow10_table.py > converter/pow10_table.h
+Run from the repository's root: python3 tools/gen_pow10_table.py > number/pow10_table.h
 """
 
 EXPONENTS = list(range(1, 8)) + list(range(8, 57, 8)) + list(range(64, 321, 64))

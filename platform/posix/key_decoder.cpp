@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "platform/posix/cp437.h"
-#include "platform/scan_codes.h"
+#include "platform/shared/cp437.h"
+#include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 

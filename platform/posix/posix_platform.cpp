@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/posix/cp437.h"
+#include "platform/shared/cp437.h"
 
 namespace velmorique {
 

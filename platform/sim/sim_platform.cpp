@@ -1,6 +1,6 @@
 #include "platform/sim/sim_platform.h"
 
-#include "platform/scan_codes.h"
+#include "platform/shared/scan_codes.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "pty_terminal.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/shared/cp437.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -2,8 +2,8 @@
 // Shared by the whole-program fuzz targets: run to one of the defined ends, or abort.
 #include <cstdlib>
 
-#include "converter/program.h"
 #include "platform/sim/sim_platform.h"
+#include "program/program.h"
 
 namespace velmorique::fuzz {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "../unit/reference_reader.h"
-#include "converter/errors.h"
-#include "converter/number_reader.h"
+#include "../unit/number/reference_reader.h"
+#include "foundation/errors.h"
+#include "number/number_reader.h"
 
 using namespace velmorique;
 

@@ -1,0 +1,482 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "foundation/errors.h"
+
+namespace velmorique {
+
+namespace {
+
+constexpr uint8_t modeText40 = 1;
+constexpr uint8_t modeText80 = 3;
+constexpr uint8_t modeMonochrome = 7;
+
+uint8_t attributeOf(uint8_t foreground, uint8_t background) {
+    return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
+}
+
+bool adoptedUnchanged(const VideoState& video) {
+    if (video.adapter == AdapterClass::terminal) return true;
+    if (!video.textMode || (video.columns != 40 && video.columns != 80)) return false;
+    switch (video.rows) {
+        case 25: return true;
+        case 43: return video.adapter == AdapterClass::ega || video.adapter == AdapterClass::vga;
+        case 50: return video.adapter == AdapterClass::vga;
+        default: return false;
+    }
+}
+
+bool olderDisplayClass(AdapterClass adapter) {
+    return adapter == AdapterClass::monochrome || adapter == AdapterClass::cga;
+}
+
+}  // namespace
+
+uint16_t deviceError(DeviceCondition condition) {
+    switch (condition) {
+        case DeviceCondition::sharingViolation:
+        case DeviceCondition::writeProtected: return error::permissionDenied;
+        case DeviceCondition::unitNotRecognised: return error::deviceUnavailable;
+        case DeviceCondition::outOfPaper: return error::outOfPaper;
+        case DeviceCondition::writeFault: return error::deviceFault;
+        case DeviceCondition::characterDeviceNotReady: return error::deviceTimeout;
+        case DeviceCondition::driveNotReady: return error::diskNotReady;
+        case DeviceCondition::mediumNotRecognised: return error::diskMediaError;
+        case DeviceCondition::none:
+        case DeviceCondition::other: break;
+    }
+    return error::deviceIoError;
+}
+
+void Console::consoleStart() {
+    state.outputRedirected = !platform_.isConsole(1);
+    state.inputRedirected = !platform_.isConsole(0);
+    const VideoState video = platform_.videoState();
+    state.startMode = video.mode;
+    state.startPage = video.page;
+    state.startCursorShape = video.cursorShape;
+    state.adapter = video.adapter;
+    state.monochromeDisplay = video.monochromeDisplay;
+    state.chosenMode = video.mode;
+    const uint8_t rows = video.rows == 0 ? 25 : video.rows;
+    if (adoptedUnchanged(video)) {
+        state.screenColumns = std::clamp<uint8_t>(video.columns, 1, maxScreenColumns);
+        state.screenRows = std::max<uint8_t>(rows, 1);
+    } else {
+        state.layoutChangePending = true;
+        state.screenColumns = video.columns == 40 ? 40 : 80;
+        state.screenRows = 25;
+        state.chosenMode = video.columns == 40 ? modeText40 : video.monochromeDisplay ? modeMonochrome : modeText80;
+    }
+    state.viewTop = 1;
+    // A one-row terminal keeps its only row as the viewport.
+    state.viewBottom = std::max<uint8_t>(state.screenRows - 1, 1);
+    state.foreground = 7;
+    state.background = 0;
+    state.border = 0;
+    state.attribute = 0x07;
+    if (state.layoutChangePending) {
+        state.cursorRow = 1;
+        state.cursorColumn = 1;
+    } else {
+        state.cursorRow = std::clamp<uint8_t>(video.cursorRow, 1, state.screenRows);
+        state.cursorColumn = std::clamp<uint8_t>(video.cursorColumn, 1, state.screenColumns);
+        if (state.cursorRow == state.screenRows && state.screenRows > 1) {
+            state.cursorRow = state.screenRows - 1;
+            state.scrollPending = true;
+        }
+    }
+}
+
+void Console::prepareScreen() {
+    if (state.screenPrepared) return;
+    state.screenPrepared = true;
+    if (state.layoutChangePending) {
+        platform_.setVideoMode(state.chosenMode);
+        hideCursorForOutput();
+    }
+    platform_.selectPage(state.startPage);
+    if (state.scrollPending) {
+        state.scrollPending = false;
+        platform_.scrollUp(state.viewTop, state.viewBottom, state.attribute);
+    }
+    if (state.adapter == AdapterClass::ega || state.adapter == AdapterClass::vga) {
+        platform_.loadStandardPalette();
+        platform_.setBorder(0);
+    }
+}
+
+void Console::setColour(std::initializer_list<std::optional<int>> values) {
+    prepareScreen();
+    const auto given = std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
+    if (given == 0 || values.size() > 3) raiseError(error::illegalFunctionCall);
+    const std::array<int, 3> limits{31, 15, 15};
+    std::array<uint8_t, 3> chosen{state.foreground, state.background, state.border};
+    std::size_t i = 0;
+    for (const auto& value : values) {
+        if (value) {
+            if (*value < 0 || *value > 255 || *value > limits[i]) raiseError(error::illegalFunctionCall);
+            chosen[i] = static_cast<uint8_t>(*value);
+        }
+        ++i;
+    }
+    auto [foreground, background, border] = chosen;
+    if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
+        const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
+        if (!reverseVideo) background = 0;
+    }
+    state.foreground = foreground;
+    state.background = background;
+    state.attribute = attributeOf(foreground, background);
+    state.border = border;
+    if (olderDisplayClass(state.adapter))
+        platform_.setBorder(static_cast<uint8_t>(border + (background >= 8 ? 16 : 0)));
+}
+
+void Console::printLine(const Text& text) {
+    const std::size_t length = text.length();
+    const uint8_t column = state.outputRedirected ? state.fileColumn : state.cursorColumn;
+    const int room = state.screenColumns - static_cast<uint8_t>(column - 1);
+    const bool fits = length < 256 && room >= 0 && static_cast<int>(length) <= room;
+    if (!fits && column != 1) newLine();
+    putText(text.view());
+    newLine();
+}
+
+void Console::putText(std::string_view text) {
+    if (state.outputRedirected) return putRedirectedText(text);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        const bool plainScreenGlyph = !state.outputRedirected && !state.printerEcho && !isControl(c) &&
+                                      !pendingWrap() && state.screenPrepared;
+        if (!plainScreenGlyph) {
+            putChar(c);
+            ++i;
+            continue;
+        }
+        // A run of glyphs that fits on the current row goes out in one pass.
+        std::size_t end = i;
+        const std::size_t room = state.screenColumns + 1u - state.cursorColumn;
+        while (end < text.size() && end - i < room && !isControl(static_cast<uint8_t>(text[end]))) ++end;
+        hideCursorForOutput();
+        platform_.writeCells(state.cursorRow, state.cursorColumn, reinterpret_cast<const uint8_t*>(text.data() + i),
+                             end - i, state.attribute);
+        state.cursorColumn = static_cast<uint8_t>(state.cursorColumn + (end - i));
+        storeCursor();
+        i = end;
+    }
+    endOperation();
+}
+
+bool Console::isControl(uint8_t c) const {
+    switch (c) {
+        case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31: return true;
+        default: return false;
+    }
+}
+
+void Console::putChar(uint8_t c) {
+    if (state.outputRedirected) {
+        const char byte = static_cast<char>(c);
+        putRedirectedText(std::string_view(&byte, 1));
+        return;
+    }
+    if (state.printerEcho) {
+        const DeviceCondition failed = platform_.writePrinter(c);
+        if (failed != DeviceCondition::none) raiseError(deviceError(failed));
+        if (c == '\r') {
+            const DeviceCondition lf = platform_.writePrinter('\n');
+            if (lf != DeviceCondition::none) raiseError(deviceError(lf));
+        }
+    }
+    writeToScreen(c);
+}
+
+void Console::putScreenChar(uint8_t c) { writeToScreen(c); }
+
+void Console::putCharOnScreen(uint8_t c) {
+    const bool redirected = state.outputRedirected;
+    state.outputRedirected = false;
+    try {
+        putChar(c);
+    } catch (...) {
+        state.outputRedirected = redirected;
+        throw;
+    }
+    state.outputRedirected = redirected;
+}
+
+void Console::advanceFileColumn(uint8_t c) {
+    if (c == '\t')
+        state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
+    else if (c >= 10 && c <= 13)
+        state.fileColumn = 1;
+    else
+        ++state.fileColumn;
+}
+
+void Console::sendRedirected(std::string_view bytes) {
+    const DeviceCondition failed = platform_.writeStandardOutputBytes(bytes);
+    if (failed != DeviceCondition::none) raiseError(deviceError(failed));
+}
+
+namespace {
+// Whether any of the eight bytes is below 14: the tab and line-ending bytes are among them.
+bool hasByteBelow14(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    return ((word - ones * 14) & ~word & highs) != 0;
+}
+}  // namespace
+
+void Console::putRedirectedText(std::string_view text) {
+    // The whole text goes out in one request: the same bytes and columns as one putChar
+    // each, and a failure stops at the same byte.
+    if (redirectedBytes_.size() < 2 * text.size() + 8) redirectedBytes_.resize(2 * text.size() + 8);
+    char* out = redirectedBytes_.data();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    uint8_t column = state.fileColumn;
+    while (p < end) {
+        uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), !hasByteBelow14(word))) {
+            std::memcpy(out, p, 8);  // eight plain bytes, one column each
+            p += 8;
+            out += 8;
+            column = static_cast<uint8_t>(column + 8);
+            continue;
+        }
+        const auto c = static_cast<uint8_t>(*p++);
+        if (c == '\r' || c == '\n') {
+            *out++ = '\r';
+            *out++ = '\n';
+        } else {
+            *out++ = static_cast<char>(c);
+        }
+        if (static_cast<uint8_t>(c - '\t') > '\r' - '\t') {
+            ++column;
+        } else {
+            state.fileColumn = column;
+            advanceFileColumn(c);
+            column = state.fileColumn;
+        }
+    }
+    state.fileColumn = column;
+    sendRedirected(std::string_view(redirectedBytes_.data(), static_cast<std::size_t>(out - redirectedBytes_.data())));
+}
+
+void Console::writeToScreen(uint8_t c) {
+    prepareScreen();
+    if (isControl(c))
+        writeControl(c);
+    else
+        writeGlyph(c);
+    storeCursor();
+}
+
+void Console::writeGlyph(uint8_t c) {
+    hideCursorForOutput();
+    if (pendingWrap()) newRow();
+    platform_.writeCells(state.cursorRow, state.cursorColumn, &c, 1, state.attribute);
+    ++state.cursorColumn;
+}
+
+bool Console::mayMoveUp() const { return state.viewTop < state.cursorRow && state.cursorRow <= state.viewBottom; }
+bool Console::mayMoveDown() const { return state.viewTop <= state.cursorRow && state.cursorRow < state.viewBottom; }
+
+void Console::writeControl(uint8_t c) {
+    switch (c) {
+        case 7: consoleBeep(); break;
+        case 9: writeTab(); break;
+        case 10:
+        case 13: newRow(); break;
+        case 11:
+            state.cursorRow = state.viewTop;
+            state.cursorColumn = 1;
+            break;
+        case 12:
+            clearViewport();
+            showKeyLabels();
+            state.cursorRow = state.viewTop;
+            state.cursorColumn = 1;
+            break;
+        case 28:
+            if (state.cursorColumn >= state.screenColumns) {
+                if (mayMoveDown()) {
+                    ++state.cursorRow;
+                    state.cursorColumn = 1;
+                }
+            } else {
+                ++state.cursorColumn;
+            }
+            break;
+        case 29:
+            if (state.cursorColumn == 1) {
+                if (mayMoveUp()) {
+                    --state.cursorRow;
+                    state.cursorColumn = state.screenColumns;
+                }
+            } else {
+                state.cursorColumn = std::min<uint8_t>(state.cursorColumn - 1, state.screenColumns);
+            }
+            break;
+        case 30:
+            if (mayMoveUp()) --state.cursorRow;
+            break;
+        case 31:
+            if (mayMoveDown()) ++state.cursorRow;
+            break;
+        default: break;
+    }
+}
+
+void Console::writeTab() {
+    // Stops at the next tab column or in the pending-wrap state, so narrow screens end too.
+    do {
+        putChar(' ');
+    } while ((state.cursorColumn - 1) % 8 != 0 && !pendingWrap());
+}
+
+void Console::newRow() {
+    state.cursorColumn = 1;
+    if (state.cursorRow >= state.viewBottom) {
+        platform_.scrollUp(state.viewTop, state.viewBottom, state.attribute);
+        state.cursorRow = state.viewBottom;
+    } else {
+        ++state.cursorRow;
+    }
+}
+
+void Console::blankRow(uint8_t row, uint8_t fromColumn) {
+    if (fromColumn > state.screenColumns) return;
+    const std::vector<uint8_t> blanks(state.screenColumns - fromColumn + 1u, ' ');
+    platform_.writeCells(row, fromColumn, blanks.data(), blanks.size(), state.attribute);
+}
+
+void Console::clearViewport() {
+    for (int row = state.viewTop; row <= state.viewBottom; ++row) blankRow(static_cast<uint8_t>(row), 1);
+}
+
+void Console::storeCursor() { platform_.placeCursor(state.cursorRow, state.cursorColumn); }
+
+void Console::hideCursorForOutput() {
+    if (cursorHiddenForOutput_) return;
+    cursorHiddenForOutput_ = true;
+    platform_.setCursorShape(CursorShape{0x20, 0});
+}
+
+void Console::consoleBeep() {
+    const DeviceCondition failed = platform_.writeStandardOutput(7);
+    if (failed != DeviceCondition::none && state.outputRedirected) raiseError(deviceError(failed));
+}
+
+void Console::showKeyLabels() {
+    if (!state.screenPrepared || state.screenRows < 2) return;
+    const uint8_t row = state.screenRows;
+    if (!state.keyLabelsShown) {
+        blankRow(row, 1);
+    } else {
+        std::vector<uint8_t> line;
+        for (int key = 1; key <= state.screenColumns / 8; ++key) {
+            const std::string number = std::to_string(key);
+            line.insert(line.end(), number.begin(), number.end());
+            line.insert(line.end(), 8 - number.size(), ' ');  // the empty label and one blank
+        }
+        platform_.writeCells(row, 1, line.data(), line.size(), state.attribute);
+        blankRow(row, static_cast<uint8_t>(line.size() + 1));
+    }
+    storeCursor();
+}
+
+void Console::consoleFinish() {
+    if (!state.screenPrepared) return;
+    if (state.layoutChangePending) {
+        platform_.setVideoMode(state.startMode);
+        state.cursorRow = 1;
+        state.cursorColumn = 1;
+    }
+    platform_.selectPage(state.startPage);
+    if (state.keyLabelsShown) {
+        state.keyLabelsShown = false;
+        showKeyLabels();
+    }
+    platform_.placeCursor(state.cursorRow, state.cursorColumn);
+    CursorShape shape = state.startCursorShape;
+    if (shape.hidden()) {
+        const bool monochrome25 = state.chosenMode == modeMonochrome && state.screenRows == 25;
+        shape = monochrome25 ? CursorShape{12, 12} : CursorShape{7, 7};
+    }
+    platform_.setCursorShape(shape);
+    endOperation();
+}
+
+void Console::writeTtyByte(uint8_t c) {
+    prepareScreen();
+    if (c == '\r') {
+        state.cursorColumn = 1;
+    } else if (c == '\n') {
+        newRow();
+    } else {
+        writeGlyph(c);
+    }
+    storeCursor();
+}
+
+void Console::writeStandardOutput(std::string_view bytes) {
+    for (const char ch : bytes) {
+        const auto c = static_cast<uint8_t>(ch);
+        if (state.outputRedirected) {
+            const DeviceCondition failed = platform_.writeStandardOutput(c);
+            if (failed != DeviceCondition::none) raiseError(deviceError(failed));
+        } else {
+            writeTtyByte(c);
+        }
+    }
+    endOperation();
+}
+
+void Console::flushOutput() {
+    const DeviceCondition failed = platform_.flushStandardOutput();
+    if (failed != DeviceCondition::none) raiseError(deviceError(failed));
+}
+
+void Console::adoptScreenSize(ScreenSize size) {
+    if (state.adapter != AdapterClass::terminal || size.rows == 0 || size.columns == 0) return;
+    state.screenRows = size.rows;
+    state.screenColumns = std::min(size.columns, maxScreenColumns);
+    state.viewBottom = std::max<uint8_t>(state.screenRows - 1, 1);
+    state.cursorRow = std::min(state.cursorRow, state.viewBottom);
+    state.cursorColumn = std::min<uint8_t>(state.cursorColumn, state.screenColumns + 1);
+    if (state.keyLabelsShown) showKeyLabels();
+    storeCursor();
+    endOperation();
+}
+
+void Console::stepLeft() {
+    if (state.cursorColumn == 1) {
+        state.cursorColumn = state.screenColumns;
+        if (state.cursorRow > 1) --state.cursorRow;
+    } else {
+        state.cursorColumn = std::min<uint8_t>(state.cursorColumn - 1, state.screenColumns);
+    }
+    storeCursor();
+}
+
+void Console::showCursor(CursorShape shape) {
+    prepareScreen();
+    cursorHiddenForOutput_ = false;
+    platform_.placeCursor(state.cursorRow, state.cursorColumn);
+    platform_.setCursorShape(shape);
+    endOperation();
+}
+
+void Console::hideCursor() {
+    cursorHiddenForOutput_ = false;
+    hideCursorForOutput();
+}
+
+}  // namespace velmorique

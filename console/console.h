@@ -1,0 +1,80 @@
+#pragma once
+// Coloured text output: colours, whole lines, the character writer with its control
+// characters, wrap and scroll, the key label line, and the screen at start and end.
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console_state.h"
+#include "foundation/text.h"
+#include "platform/platform.h"
+
+namespace velmorique {
+
+// The error a failed device write or read raises, tested in the table's order.
+uint16_t deviceError(DeviceCondition condition);
+
+class Console {
+public:
+    explicit Console(Platform& platform) : platform_(platform) {}
+
+    ConsoleState state;
+
+    void consoleStart();
+    // Up to three values (foreground, background, border); a fourth is the error of a
+    // value after the border. Raises 5 and changes nothing on a bad value.
+    void setColour(std::initializer_list<std::optional<int>> values);
+    void setColour(int foreground, int background) { setColour({foreground, background}); }
+    void printLine(const Text& text);
+    void putText(std::string_view text);
+    void putChar(uint8_t c);
+    void putScreenChar(uint8_t c);
+    // putChar as if standard output were the console: the screen, and the printer echo.
+    void putCharOnScreen(uint8_t c);
+    void newLine() { putChar('\r'); }
+    void consoleBeep();
+    void showKeyLabels();
+    void consoleFinish();
+
+    // Writes through the operating system's standard output, not the character writer:
+    // "*Break*", the untrapped report and the key-wait texts.
+    void writeStandardOutput(std::string_view bytes);
+    // Hands buffered redirected output to the system; raises the device error on failure.
+    void flushOutput();
+    // Picks up a changed terminal size.
+    void adoptScreenSize(ScreenSize size);
+
+    // Cursor services for the line editor.
+    void stepLeft();
+    bool pendingWrap() const { return state.cursorColumn > state.screenColumns; }
+    void showCursor(CursorShape shape);
+    void hideCursor();
+    void endOperation() { platform_.flushScreen(); }
+
+private:
+    void prepareScreen();
+    void putRedirectedText(std::string_view text);
+    void sendRedirected(std::string_view bytes);
+    void advanceFileColumn(uint8_t c);
+    void writeToScreen(uint8_t c);
+    void writeGlyph(uint8_t c);
+    void writeControl(uint8_t c);
+    void writeTab();
+    void newRow();
+    void clearViewport();
+    void storeCursor();
+    void hideCursorForOutput();
+    void blankRow(uint8_t row, uint8_t fromColumn);
+    bool mayMoveUp() const;
+    bool mayMoveDown() const;
+    bool isControl(uint8_t c) const;
+    void writeTtyByte(uint8_t c);
+
+    Platform& platform_;
+    bool cursorHiddenForOutput_ = false;
+    std::string redirectedBytes_;  // reused by putRedirectedText
+};
+
+}  // namespace velmorique

@@ -1,0 +1,43 @@
+#pragma once
+// The program driver: the converter's whole control flow, and the program's error handler.
+#include <string_view>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "program/error_trap.h"
+#include "program/program_state.h"
+#include "program/run_control.h"
+
+namespace velmorique {
+
+// 70 characters: the title in columns 1 to 29, blanks to column 56, the notice in 57 to 70.
+inline constexpr std::string_view bannerLine =
+    "Quorvantile's Velmorique v1.0"
+    "                           "
+    "16-bit pattern";
+static_assert(bannerLine.size() == 70 && bannerLine.find("16-bit") == 56);
+inline constexpr std::string_view promptText = "Dec...:  ";
+inline constexpr std::string_view tooLargeMessage = "That number is too large";
+
+class ProgramDriver {
+public:
+    ProgramDriver(Platform& platform, Console& console, TrapState& trap, RunControl& run)
+        : platform_(platform), console_(console), trap_(trap), run_(run) {}
+
+    ProgramState state;
+
+    [[noreturn]] void runDriver();
+
+private:
+    [[noreturn]] void cycle();
+    [[noreturn]] void takeError(uint16_t number);
+    [[noreturn]] void errorHandler();
+    [[noreturn]] void untrappedEnd(uint16_t number);
+
+    Platform& platform_;
+    Console& console_;
+    TrapState& trap_;
+    RunControl& run_;
+};
+
+}  // namespace velmorique

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "foundation/errors.h"
+#include "number/number_reader.h"
+#include "reference_reader.h"
+
+using namespace velmorique;
+
+namespace {
+
+reference::Outcome fast(const std::string& entry) {
+    try {
+        const double read = readNumber(Text(entry));
+        return {false, 0, static_cast<double>(toLong32(read))};
+    } catch (const RaisedError& e) {
+        return {true, e.number, 0};
+    }
+}
+
+reference::Outcome fastRead(const std::string& entry) {
+    try {
+        return {false, 0, readNumber(Text(entry))};
+    } catch (const RaisedError& e) {
+        return {true, e.number, 0};
+    }
+}
+
+// Entries of every shape the reader knows, and of some it does not.
+class EntryGenerator {
+public:
+    explicit EntryGenerator(uint32_t seed) : rng_(seed) {}
+
+    std::string next() {
+        switch (pick(10)) {
+            case 0: return radixEntry();
+            case 1: return nearTie();
+            case 2: return junk();
+            case 3: return withBlanks(decimalEntry());
+            default: return decimalEntry();
+        }
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    char digit() { return static_cast<char>('0' + pick(10)); }
+    std::string digits(int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i) s.push_back(digit());
+        return s;
+    }
+    std::string suffix() {
+        static const char* suffixes[] = {"", "", "", "%", "&", "!", "#", "@", "x", ",5"};
+        return suffixes[pick(10)];
+    }
+    std::string exponent() {
+        static const char* letters[] = {"E", "e", "D", "d"};
+        static const char* signs[] = {"", "+", "-"};
+        std::string e = std::string(letters[pick(4)]) + signs[pick(3)];
+        switch (pick(5)) {
+            case 0: return e + std::to_string(pick(400));
+            case 1: return e + std::to_string(280 + pick(70));
+            case 2: return e + std::to_string(300 + pick(30) + 1000 * pick(40));
+            case 3: return e;
+            default: return e + std::to_string(pick(20));
+        }
+    }
+    std::string decimalEntry() {
+        static const char* signs[] = {"", "", "-", "+"};
+        std::string s = signs[pick(4)];
+        const int shape = pick(6);
+        if (shape == 0) s += digits(1 + pick(40));
+        else if (shape == 1) s += digits(pick(12)) + "." + digits(pick(12));
+        else if (shape == 2) s += "0." + std::string(pick(30), '0') + digits(1 + pick(25));
+        else if (shape == 3) s += digits(1 + pick(20)) + exponent();
+        else if (shape == 4) s += digits(1 + pick(8)) + "." + digits(pick(30)) + exponent();
+        else s += std::string(pick(140), '0') + digits(1 + pick(5));
+        return s + suffix();
+    }
+    std::string radixEntry() {
+        static const char* prefixes[] = {"&H", "&h", "&O", "&o", "&", "&B"};
+        static const char* signs[] = {"", "", "", "-", "+"};
+        static const char hex[] = "0123456789ABCDEFabcdefG";
+        std::string s = std::string(prefixes[pick(6)]) + signs[pick(5)];
+        const int n = pick(11);
+        for (int i = 0; i < n; ++i) s.push_back(hex[pick(23)]);
+        return s + suffix();
+    }
+    std::string nearTie() {
+        static const char* bases[] = {"2147483647", "2147483646", "-2147483648", "-2147483647", "2", "3", "0", "-1"};
+        static const char* fractions[] = {".5", ".49999999999", ".50000000001", ".4999999999999999999999", ".5000000000000000000001"};
+        std::string s = std::string(bases[pick(8)]) + fractions[pick(5)];
+        if (pick(4) == 0) s = pick(2) ? "1.7976931348623157E308" : "1.797693134862315" + digits(1 + pick(5)) + "E308";
+        if (pick(6) == 0) s = pick(2) ? "2.47032822920623" + digits(1 + pick(8)) + "E-324" : "4.94065645841246" + digits(3) + "E-324";
+        return s + suffix();
+    }
+    std::string junk() {
+        static const std::string alphabet = "0123456789.+-eEdD&hHoO%!#@ \t\r\nxyz,\"";
+        std::string s;
+        const int n = pick(20);
+        for (int i = 0; i < n; ++i) s.push_back(alphabet[pick(static_cast<int>(alphabet.size()))]);
+        return s;
+    }
+    std::string withBlanks(std::string s) {
+        static const char blanks[] = {' ', '\t', '\n', '\r'};
+        for (int i = 0, n = pick(4); i < n && !s.empty(); ++i)
+            s.insert(static_cast<std::size_t>(pick(static_cast<int>(s.size()))), 1, blanks[pick(4)]);
+        return std::string(pick(3), ' ') + s;
+    }
+
+    std::mt19937 rng_;
+};
+
+}  // namespace
+
+TEST(NumberReaderProperty, AgreesWithTheExactReference) {
+    EntryGenerator generator(20261220);
+    int checked = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string entry = generator.next();
+        ASSERT_EQ(fastRead(entry), reference::readNumber(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(fast(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 100000);
+}
+
+TEST(NumberReaderProperty, ReferenceKnowsTheEdges) {
+    // The reference itself against values fixed by hand, so that agreement means something.
+    EXPECT_EQ(reference::readNumber("0.1").value, 0.1);
+    EXPECT_EQ(reference::readNumber("4.9406564584124654E-324").value, 4.9406564584124654e-324);
+    EXPECT_TRUE(reference::readNumber("1E400%").raised);
+    EXPECT_EQ(reference::readNumber("1E400%").number, 13);
+    EXPECT_EQ(reference::convert("2.5").value, 2.0);
+    EXPECT_EQ(reference::convert("&HFFFF").value, -1.0);
+}

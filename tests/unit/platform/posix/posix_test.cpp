@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_renderer.h"
+#include "platform/shared/cp437.h"
+
+using namespace velmorique;
+
+TEST(Cp437, EveryGlyphMapsBack) {
+    for (int b = 1; b < 256; ++b) {
+        if (b == 0x20) continue;
+        EXPECT_EQ(cp437::fromUnicode(cp437::glyph(static_cast<uint8_t>(b))), b) << b;
+    }
+    EXPECT_EQ(cp437::glyph(0x00), U' ');
+    EXPECT_EQ(cp437::glyph(0x01), U'☺');
+    EXPECT_EQ(cp437::glyph(0x1B), U'←');
+    EXPECT_EQ(cp437::glyph(0x7F), U'⌂');
+    EXPECT_EQ(cp437::glyph(0x9B), U'¢');
+    EXPECT_EQ(cp437::glyph(0xE1), U'ß');
+    EXPECT_EQ(cp437::glyph(0xFF), U'\u00A0');
+    EXPECT_FALSE(cp437::fromUnicode(U'\x1b').has_value());  // a control character has no byte
+    EXPECT_FALSE(cp437::fromUnicode(U'€').has_value());
+}
+
+TEST(Cp437, Utf8BothWays) {
+    std::string out;
+    for (uint8_t b : {0x01, 0x41, 0x9B, 0xDB}) cp437::appendGlyph(out, b, true);
+    EXPECT_EQ(out, "☺A¢█");
+    std::string ascii;
+    for (uint8_t b : {0x01, 0x41, 0x9B}) cp437::appendGlyph(ascii, b, false);
+    EXPECT_EQ(ascii, "?A?");
+    EXPECT_EQ(cp437::fromUtf8("é1€"), "\x82" "1?");
+    EXPECT_EQ(cp437::fromUtf8("\xff" "a\xc3"), "?a?");  // broken UTF-8 never reads past the text
+}
+
+namespace {
+std::vector<DecodedKey> decode(std::string_view bytes, bool thenTimeout = false) {
+    KeyDecoder d(true);
+    for (char c : bytes) d.feed(static_cast<uint8_t>(c));
+    if (thenTimeout) d.timeout();
+    return d.takeKeys();
+}
+BiosKey biosOf(std::string_view bytes, bool thenTimeout = false) {
+    const auto keys = decode(bytes, thenTimeout);
+    return keys.size() == 1 && keys[0].bios ? *keys[0].bios : BiosKey{0xAA, 0xAA};
+}
+}  // namespace
+
+TEST(KeyDecoder, SequencesToPcKeys) {
+    struct Case {
+        std::string bytes;
+        BiosKey key;
+    };
+    const Case cases[] = {
+        {"a", {'a', 0x1E}},          {"\r", {0x0D, 0x1C}},        {"\x7f", {0x08, 0x0E}},
+        {"\x08", {0x08, 0x0E}},      {"\t", {0x09, 0x0F}},        {"\x1b[A", {0xE0, 0x48}},
+        {"\x1bOB", {0xE0, 0x50}},    {"\x1b[C", {0xE0, 0x4D}},    {"\x1b[D", {0xE0, 0x4B}},
+        {"\x1b[H", {0xE0, 0x47}},    {"\x1b[F", {0xE0, 0x4F}},    {"\x1bOH", {0xE0, 0x47}},
+        {"\x1b[1~", {0xE0, 0x47}},   {"\x1b[4~", {0xE0, 0x4F}},   {"\x1b[7~", {0xE0, 0x47}},
+        {"\x1b[8~", {0xE0, 0x4F}},   {"\x1b[2~", {0xE0, 0x52}},   {"\x1b[3~", {0xE0, 0x53}},
+        {"\x1b[5~", {0xE0, 0x49}},   {"\x1b[6~", {0xE0, 0x51}},   {"\x1bOP", {0, 0x3B}},
+        {"\x1bOS", {0, 0x3E}},       {"\x1b[15~", {0, 0x3F}},     {"\x1b[21~", {0, 0x44}},
+        {"\x1b[23~", {0, 0x85}},     {"\x1b[24~", {0, 0x86}},     {"\x1b[1;5D", {0, 0x73}},
+        {"\x1b[1;5C", {0, 0x74}},    {"\x1b[1;5H", {0, 0x77}},    {"\x1b[1;5F", {0, 0x75}},
+        {"\x1b[6;5~", {0, 0x76}},    {"\x1b[Z", {0, 0xFF}},       {"\x1b[1;2P", {0, 0xFF}},
+        {"\x1b[1;3A", {0, 0xFF}},    {"\x1bx", {0, 0xFF}},        {"\x1b[99~", {0, 0xFF}},
+        {"é", {0x82, 0x35}},         {"⌂", {0x7F, 0x35}},         {"☺", {0x01, 0x1E}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(biosOf(c.bytes), c.key) << c.bytes.substr(1);
+}
+
+TEST(KeyDecoder, LoneEscapeNeedsTheTimeout) {
+    EXPECT_TRUE(decode("\x1b").empty());
+    EXPECT_EQ(biosOf("\x1b", true), (BiosKey{0x1B, 0x01}));
+    EXPECT_EQ(biosOf("\x1b[", true), (BiosKey{0, 0xFF}));  // a partial sequence is dropped with a beep
+}
+
+TEST(KeyDecoder, SplitSequencesAndWatchKeys) {
+    KeyDecoder d(true);
+    d.feed(0x1B);
+    d.feed('[');
+    EXPECT_TRUE(d.takeKeys().empty());
+    d.feed('D');
+    const auto keys = d.takeKeys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(*keys[0].bios, (BiosKey{0xE0, 0x4B}));
+
+    const auto pause = decode("\x13");  // Ctrl+S: Ctrl+Num Lock, nothing for the key buffer
+    ASSERT_EQ(pause.size(), 1u);
+    EXPECT_EQ(pause[0].press.makeCode, makeCode::numLock);
+    EXPECT_TRUE(pause[0].press.ctrl);
+    EXPECT_FALSE(pause[0].bios.has_value());
+    const auto printer = decode("\x10");
+    EXPECT_EQ(printer[0].press.makeCode, makeCode::printScreen);
+}
+
+TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
+    KeyDecoder d(true);
+    d.expectCursorReport(true);
+    for (char c : std::string("x\x1b[12;40R")) d.feed(static_cast<uint8_t>(c));
+    const auto report = d.takeCursorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->row, 12);
+    EXPECT_EQ(report->column, 40);
+    EXPECT_EQ(d.takeKeys().size(), 1u);  // the key before it is kept
+    for (char c : std::string("\x1b[1;2R")) d.feed(static_cast<uint8_t>(c));  // Shift+F3 later
+    EXPECT_FALSE(d.takeCursorReport().has_value());
+    EXPECT_EQ(d.takeKeys().size(), 1u);
+}
+
+TEST(TerminalRenderer, ColoursAndGlyphs) {
+    EXPECT_EQ(TerminalRenderer::sgr(0x0E, true), "\x1b[0;93;40m");  // yellow: bright brown
+    EXPECT_EQ(TerminalRenderer::sgr(0x0F, true), "\x1b[0;97;40m");
+    EXPECT_EQ(TerminalRenderer::sgr(0x07, true), "\x1b[0;37;40m");
+    EXPECT_EQ(TerminalRenderer::sgr(0x94, true), "\x1b[0;31;44;5m");  // blinking red on blue
+    EXPECT_EQ(TerminalRenderer::sgr(0x8E, false), "\x1b[0;5m");
+    TerminalRenderer r({.utf8 = true, .colour = true}, 25, 80);
+    const uint8_t bytes[] = {0x01, 0x1B, 0x9B, 0x07, 0x0A};
+    r.writeCells(2, 3, bytes, sizeof bytes, 0x07);
+    const std::string out = r.take();
+    EXPECT_NE(out.find("\x1b[2;3H"), std::string::npos);
+    EXPECT_NE(out.find("☺←¢•◙"), std::string::npos);
+    EXPECT_EQ(out.find('\x07'), std::string::npos);  // no byte reaches the terminal as a control
+    EXPECT_EQ(out.find('\n'), std::string::npos);
+}
+
+TEST(TerminalRenderer, ScrollPaintsTheNewRow) {
+    TerminalRenderer r({.utf8 = true, .colour = true}, 25, 10);
+    r.scrollUp(1, 24, 0x0E);
+    const std::string out = r.take();
+    EXPECT_EQ(out.rfind("\x1b[1;24r\x1b[24;1H\n\x1b[24;1H", 0), 0u);
+    EXPECT_NE(out.find("\x1b[0;93;40m          "), std::string::npos);
+}
+
+TEST(TerminalRenderer, RepaintDrawsWhatWasWrittenAndScrolled) {
+    TerminalRenderer r({.utf8 = true, .colour = false}, 4, 10);
+    const uint8_t a[] = {'a', 'b'}, z[] = {'z'};
+    r.writeCells(2, 1, a, 2, 0x07);
+    r.writeCells(3, 5, z, 1, 0x0F);
+    r.scrollUp(1, 3, 0x07);  // "ab" to row 1, "z" to row 2
+    r.setCursorShape(CursorShape{0x20, 0});
+    r.take();
+    r.finish();
+    r.take();
+    r.repaint();
+    const std::string out = r.take();
+    EXPECT_EQ(out.rfind("\x1b[0mab", 0), 0u) << out;  // the cursor already stands at row 1, column 1
+    EXPECT_NE(out.find("\x1b[2;5H\x1b[0mz"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[4;"), std::string::npos) << out;  // nothing was ever written on row 4
+    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);  // the cursor hidden again, as last asked
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "foundation/errors.h"
+#include "program/run_control.h"
+#include "support/sim_run.h"
+
+using namespace velmorique;
+using namespace velmorique::testing;
+
+namespace {
+KeyPress key(uint8_t code, bool ctrl = false, bool alt = false, bool released = false) {
+    return KeyPress{.makeCode = code, .released = released, .ctrl = ctrl, .alt = alt};
+}
+constexpr uint8_t letterA = 0x1E;
+}  // namespace
+
+TEST(KeyboardWatch, Table) {
+    struct Row {
+        KeyPress press;
+        bool paused;
+        WatchDecision expected;
+    };
+    using M = WatchDecision;
+    const Row rows[] = {
+        {key(makeCode::scrollLock, true), false, M{.swallow = true, .requestBreak = true}},
+        {key(makeCode::scrollLock, true), true, M{.swallow = true, .requestPause = true}},
+        {key(makeCode::numLock, true), false, M{.swallow = true, .requestPause = true}},
+        {key(makeCode::numLock, true), true, M{.swallow = true}},
+        {key(makeCode::numLock, true, true), false, M{.swallow = true}},
+        {key(makeCode::scrollLock, true, true), false, M{}},  // Ctrl+Alt+Break
+        {key(makeCode::printScreen, true), false, M{.requestPrinterEcho = true}},
+        {key(makeCode::printScreen, true), true, M{.swallow = true, .requestPause = true, .requestPrinterEcho = true}},
+        {key(letterA), true, M{.swallow = true, .requestPause = true}},
+        {key(letterA, false, false, true), true, M{.swallow = true, .requestPause = true}},  // a release while paused
+        {key(letterA, false, false, true), false, M{}},
+        {key(makeCode::insert), true, M{.swallow = true}},
+        {key(makeCode::capsLock), true, M{.swallow = true}},
+        {key(makeCode::numLock), true, M{.swallow = true}},
+        {key(makeCode::scrollLock), true, M{.swallow = true}},
+        {key(makeCode::alt), true, M{.swallow = true}},
+        {key(makeCode::ctrl), true, M{}},
+        {key(makeCode::leftShift), true, M{}},
+        {key(makeCode::rightShift), true, M{}},
+        {key(letterA), false, M{}},
+        {key(makeCode::scrollLock), false, M{}},  // Scroll Lock without Ctrl
+    };
+    for (const Row& r : rows) {
+        const WatchDecision d = judgeKeyPress(r.press, r.paused);
+        EXPECT_EQ(d.swallow, r.expected.swallow) << int(r.press.makeCode) << " paused " << r.paused;
+        EXPECT_EQ(d.requestBreak, r.expected.requestBreak) << int(r.press.makeCode);
+        EXPECT_EQ(d.requestPause, r.expected.requestPause) << int(r.press.makeCode);
+        EXPECT_EQ(d.requestPrinterEcho, r.expected.requestPrinterEcho) << int(r.press.makeCode);
+    }
+}
+
+TEST(RunControl, StartUpChangesAndEndRestores) {
+    SimPlatform sim;
+    sim.tail = "1\r";
+    EXPECT_TRUE(sim.breakCheckingOn());
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_TRUE(sim.breakCheckingOn());
+    EXPECT_FALSE(sim.ctrlCHandlerReplaced());
+    EXPECT_FALSE(sim.watchInstalled());
+}
+
+TEST(RunControl, OldPlatformVersions) {
+    SimPlatform one;
+    one.version = {1, 10};
+    EXPECT_EQ(runProgram(one), 255);
+    EXPECT_EQ(one.output.bytes, "");
+    EXPECT_EQ(one.rowText(1), "");
+
+    SimPlatform two;
+    two.version = {2, 0};
+    EXPECT_EQ(runProgram(two), 255);
+    EXPECT_EQ(two.output.bytes, "\r\nrun-time error R6004\r\n- MS-DOS 2.10 or later required");
+
+    SimPlatform ok;
+    ok.version = {2, 10};
+    ok.tail = "1\r";
+    EXPECT_EQ(runProgram(ok), 0);
+}
+
+TEST(RunControl, BreakAtThePromptWaitsForAKeyOnAConsole) {
+    SimPlatform sim;
+    sim.ctrlBreak();
+    sim.type("x");  // the key for "Press any key"
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(topRows(sim, 5),
+              (std::vector<std::string>{banner, "", "Dec...:  *Break*", "Press any key to return to system", ""}));
+    EXPECT_EQ(sim.cursorRow(), 5);
+    EXPECT_EQ(sim.keysLeft(), 0u);
+}
+
+TEST(RunControl, CtrlCTypedAtThePromptEndsTheSameWay) {
+    SimPlatform sim;
+    sim.type("12");
+    sim.type("\x03");
+    sim.type("x");
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.rowText(3), "Dec...:  12*Break*");
+    EXPECT_EQ(sim.rowText(4), "Press any key to return to system");
+}
+
+TEST(RunControl, BreakDuringOutput) {
+    SimPlatform sim;
+    sim.tail = "1000\r";
+    sim.ctrlBreak(8);  // delivered at the eighth check point, inside the bit loop
+    sim.type("x");
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(topRows(sim, 5),
+              (std::vector<std::string>{banner, "", "*Break*", "Press any key to return to system", ""}));
+}
+
+TEST(RunControl, BreakWithRedirectedOutputEndsTheFileAndAwaitsNoKey) {
+    SimPlatform sim;
+    sim.outputIsConsole = false;
+    sim.ctrlBreak();
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.output.bytes, crlf(banner) + crlf("") + "Dec...:  *Break*");
+    EXPECT_EQ(sim.waits(), 1);  // only the prompt's
+}
+
+TEST(RunControl, PauseHoldsUntilAKeyWhichThePromptNeverSees) {
+    SimPlatform sim;
+    sim.ctrlNumLock(3);
+    sim.type("a");  // ends the pause
+    sim.type("5\r\r");
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.rowText(3), "Dec...:  5");
+    EXPECT_EQ(sim.rowText(4), "00000000 00000101");
+}
+
+TEST(RunControl, BreakWhilePausedOnlyEndsThePause) {
+    SimPlatform sim;
+    sim.tail = "7\r";
+    sim.ctrlNumLock(2);
+    sim.ctrlBreak();
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.rowText(3), "00000000 00000111");
+}
+
+TEST(RunControl, PrinterEchoSwitchedAtACheckPoint) {
+    SimPlatform sim;
+    sim.ctrlPrintScreen();  // at the prompt: the echo goes on, and key 72h beeps
+    sim.type("3\r");
+    sim.ctrlPrintScreen();
+    sim.type("\r");
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.beeps(), 2);
+    EXPECT_EQ(sim.printer.bytes, "3\r\n00000000 00000011\r\n\r\nDec...:  ");
+}
+
+TEST(RunControl, NormalEndWritesNothingAndAwaitsNoKey) {
+    for (bool redirected : {false, true}) {
+        SimPlatform sim;
+        sim.outputIsConsole = !redirected;
+        sim.type("\r");
+        EXPECT_EQ(runProgram(sim), 0);
+        EXPECT_EQ(sim.waits(), 1);
+        EXPECT_EQ(sim.keysLeft(), 0u);
+    }
+}
+
+TEST(RunControl, TerminationSignalEndsInOrder) {
+    SimPlatform sim;
+    sim.terminate(15);
+    EXPECT_EQ(runProgram(sim), 128 + 15);
+    EXPECT_TRUE(sim.breakCheckingOn());
+    EXPECT_FALSE(sim.watchInstalled());
+}
+
+TEST(ErrorTrap, HandlerEnds) {
+    struct Case {
+        const char* tail;
+        int status;
+        const char* line3;
+    };
+    const Case cases[] = {
+        {"1E10\r", 0, "That number is too large"},
+        {"40000%\r", 0, ""},  // error 13: silent
+    };
+    for (const Case& c : cases) {
+        SimPlatform sim;
+        sim.tail = c.tail;
+        EXPECT_EQ(runProgram(sim), c.status);
+        EXPECT_EQ(sim.rowText(3), c.line3);
+        EXPECT_EQ(sim.waits(), 0);
+    }
+}
+
+TEST(ErrorTrap, EndOfRedirectedInputAfterALastLine) {
+    SimPlatform sim;
+    sim.inputIsConsole = false;
+    sim.outputIsConsole = false;
+    sim.input = "5\r\n";
+    EXPECT_EQ(runProgram(sim), 0);
+    EXPECT_EQ(sim.output.bytes, crlf(banner) + crlf("") + crlf("Dec...:  5") + crlf("00000000 00000101") + crlf("") +
+                                    "Dec...:  ");
+}
+
+TEST(ErrorTrap, ErrorInsideTheHandlerIsUntrapped) {
+    SimPlatform sim;
+    sim.tail = "1E10\r";
+    sim.ctrlPrintScreen(1);  // the echo is on from the first check point
+    sim.printer.failAt = 80;  // the banner and its empty line take 74 bytes: fails inside the message
+    sim.printer.failure = DeviceCondition::outOfPaper;
+    sim.type("x");
+    EXPECT_EQ(runProgram(sim), 255);
+    EXPECT_EQ(topRows(sim, 7), (std::vector<std::string>{banner, "", "That n", "Out of paper in module VELMORIQUE", "",
+                                                          "Press any key to return to system", ""}));
+    EXPECT_EQ(sim.keysLeft(), 0u);
+}
+
+TEST(ErrorTrap, ErrorBeforeTheTrapIsUntrapped) {
+    SimPlatform sim;
+    sim.outputIsConsole = false;
+    sim.tail = std::string(40000, '1') + "\r";  // longer than a text can be
+    EXPECT_EQ(runProgram(sim), 255);
+    EXPECT_EQ(sim.output.bytes, "\r\nIllegal function call in module VELMORIQUE\r\n");
+}
+
+TEST(ErrorTrap, DeviceFailureEndsWithStatus255ThroughTheHandler) {
+    SimPlatform sim;
+    sim.outputIsConsole = false;
+    sim.output.failAt = 10;
+    sim.tail = "5\r";
+    EXPECT_EQ(runProgram(sim), 255);
+    EXPECT_EQ(sim.output.bytes.size(), 10u);
+}
+
+TEST(ErrorTrap, ErrorNumberClearedByTheTrapAndUntrappedReportNamesUnknownNumbers) {
+    EXPECT_EQ(errorMessage(6), "Overflow");
+    EXPECT_EQ(errorMessage(62), "Input past end of file");
+    EXPECT_EQ(errorMessage(1), "Unprintable error");
+    EXPECT_EQ(errorMessage(0x800D), "Unprintable error");
+    TrapState trap;
+    trap.errorNumber = 9;
+    trap.setErrorTrap();
+    EXPECT_EQ(trap.currentError(), 0);
+    trap.switchedOn = true;
+    EXPECT_TRUE(trap.takes(6));
+    EXPECT_FALSE(trap.takes(0x8000));
+    trap.inHandler = true;
+    EXPECT_FALSE(trap.takes(6));
+}
