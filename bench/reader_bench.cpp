@@ -35,8 +35,14 @@ std::vector<std::string> corpus() {
     return entries;
 }
 
-struct Quiet : RunHooks {
-    void checkpoint() override {}
+// Nothing ever waits at its check points, as in a redirected run without signals.
+struct QuietWord {
+    Attention word;
+};
+
+struct Quiet : QuietWord, RunHooks {
+    Quiet() : RunHooks(word) {}
+    void takeCheckpoint() override {}
     void endOnBreak() override { std::abort(); }
 };
 
@@ -53,19 +59,6 @@ void velmoriqueReader(benchmark::State& state) {
     for (auto _ : state) {
         program.value = toLong32(readNumber(texts[i++ & 4095]));
         formatBits(program, hooks);
-        benchmark::DoNotOptimize(program.resultText);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// The same with the formatter's state computed at once, as a batch run's plain lines have it.
-void velmoriqueReaderFormatAtOnce(benchmark::State& state) {
-    std::vector<Text> texts(entries().begin(), entries().end());
-    ProgramState program;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        program.value = toLong32(readNumber(texts[i++ & 4095]));
-        formatBitsAtOnce(program);
         benchmark::DoNotOptimize(program.resultText);
     }
     state.SetItemsProcessed(state.iterations());
@@ -88,7 +81,6 @@ void strtodLrint(benchmark::State& state) {
 }
 
 BENCHMARK(velmoriqueReader);
-BENCHMARK(velmoriqueReaderFormatAtOnce);
 BENCHMARK(velmoriqueReadOnly);
 BENCHMARK(strtodLrint);
 
@@ -110,7 +102,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.perEntry["strtodLrint"];
     for (const auto& [name, label] : {std::pair<std::string, std::string>{"velmoriqueReader", "readNumber+toLong32+formatBits"},
-                                      {"velmoriqueReaderFormatAtOnce", "readNumber+toLong32+formatBitsAtOnce"},
                                       {"velmoriqueReadOnly", "readNumber+toLong32"}}) {
         const double ours = reporter.perEntry[name];
         if (ours > 0 && baseline > 0)

@@ -182,9 +182,9 @@ bool Console::isControl(uint8_t c) const {
 
 void Console::putChar(uint8_t c) {
     if (state.outputRedirected) {
-        const char byte = static_cast<char>(c);
-        putRedirectedText(std::string_view(&byte, 1));
-        return;
+        advanceFileColumn(c);
+        if (c == '\r' || c == '\n') emitRedirected('\r');
+        return emitRedirected(c == '\r' ? '\n' : static_cast<char>(c));
     }
     if (state.printerEcho) {
         const DeviceCondition failed = platform_.writePrinter(c);
@@ -220,11 +220,6 @@ void Console::advanceFileColumn(uint8_t c) {
         ++state.fileColumn;
 }
 
-void Console::sendRedirected(std::string_view bytes) {
-    const DeviceCondition failed = platform_.writeStandardOutputBytes(bytes);
-    if (failed != DeviceCondition::none) raiseError(deviceError(failed));
-}
-
 namespace {
 // Whether any of the eight bytes is below 14: the tab and line-ending bytes are among them.
 bool hasByteBelow14(uint64_t word) {
@@ -233,40 +228,37 @@ bool hasByteBelow14(uint64_t word) {
 }
 }  // namespace
 
+void Console::emitRedirected(char byte) {
+    OutputBlock& block = platform_.standardOutputBlock();
+    *block.used++ = byte;
+    if (block.full()) flushOutput();
+}
+
 void Console::putRedirectedText(std::string_view text) {
-    // The whole text goes out in one request: the same bytes and columns as one putChar
-    // each, and a failure stops at the same byte.
-    if (redirectedBytes_.size() < 2 * text.size() + 8) redirectedBytes_.resize(2 * text.size() + 8);
-    char* out = redirectedBytes_.data();
+    // The same bytes and columns as one putChar each; a full block is handed over at once,
+    // so a failing output stops at the same byte however the text came.
+    OutputBlock& block = platform_.standardOutputBlock();
     const char* p = text.data();
     const char* const end = p + text.size();
-    uint8_t column = state.fileColumn;
     while (p < end) {
         uint64_t word;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), !hasByteBelow14(word))) {
-            std::memcpy(out, p, 8);  // eight plain bytes, one column each
+        if (end - p >= 8 && block.end - block.used >= 8 && (std::memcpy(&word, p, 8), !hasByteBelow14(word))) {
+            std::memcpy(block.used, p, 8);  // eight plain bytes, one column each
+            block.used += 8;
             p += 8;
-            out += 8;
-            column = static_cast<uint8_t>(column + 8);
+            state.fileColumn = static_cast<uint8_t>(state.fileColumn + 8);
+            if (block.full()) flushOutput();
             continue;
         }
-        const auto c = static_cast<uint8_t>(*p++);
+        const char c = *p++;
+        advanceFileColumn(static_cast<uint8_t>(c));
         if (c == '\r' || c == '\n') {
-            *out++ = '\r';
-            *out++ = '\n';
+            emitRedirected('\r');
+            emitRedirected('\n');
         } else {
-            *out++ = static_cast<char>(c);
-        }
-        if (static_cast<uint8_t>(c - '\t') > '\r' - '\t') {
-            ++column;
-        } else {
-            state.fileColumn = column;
-            advanceFileColumn(c);
-            column = state.fileColumn;
+            emitRedirected(c);
         }
     }
-    state.fileColumn = column;
-    sendRedirected(std::string_view(redirectedBytes_.data(), static_cast<std::size_t>(out - redirectedBytes_.data())));
 }
 
 void Console::writeToScreen(uint8_t c) {
@@ -430,8 +422,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
     for (const char ch : bytes) {
         const auto c = static_cast<uint8_t>(ch);
         if (state.outputRedirected) {
-            const DeviceCondition failed = platform_.writeStandardOutput(c);
-            if (failed != DeviceCondition::none) raiseError(deviceError(failed));
+            emitRedirected(static_cast<char>(c));
         } else {
             writeTtyByte(c);
         }

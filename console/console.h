@@ -41,7 +41,7 @@ public:
     // Writes through the operating system's standard output, not the character writer:
     // "*Break*", the untrapped report and the key-wait texts.
     void writeStandardOutput(std::string_view bytes);
-    // Hands buffered redirected output to the system; raises the device error on failure.
+    // Hands the output block to the system; raises the device error on failure.
     void flushOutput();
     // Picks up a changed terminal size.
     void adoptScreenSize(ScreenSize size);
@@ -56,7 +56,7 @@ public:
 private:
     void prepareScreen();
     void putRedirectedText(std::string_view text);
-    void sendRedirected(std::string_view bytes);
+    void emitRedirected(char byte);
     void advanceFileColumn(uint8_t c);
     void writeToScreen(uint8_t c);
     void writeGlyph(uint8_t c);
@@ -74,7 +74,6 @@ private:
 
     Platform& platform_;
     bool cursorHiddenForOutput_ = false;
-    std::string redirectedBytes_;  // reused by putRedirectedText
 };
 
 }  // namespace velmorique

@@ -36,6 +36,8 @@ struct ConsoleState {
     AdapterClass adapter = AdapterClass::vga;
     bool monochromeDisplay = false;
     uint8_t chosenMode = 3;
+
+    bool operator==(const ConsoleState&) const = default;
 };
 
 }  // namespace velmorique

@@ -1,15 +1,31 @@
 #pragma once
-// What the line editor needs from run control, without depending on the converter.
+// What the console and the formatter need from run control: the check point and the end
+// on break, without depending on the program layer.
+#include "platform/attention.h"
 
 namespace velmorique {
 
 class RunHooks {
 public:
-    virtual void checkpoint() = 0;
+    // Precedes every step: one load and a branch while nothing waits.
+    void checkpoint() {
+        if (attention_.any()) [[unlikely]] takeCheckpoint();
+    }
+    // Between the bytes of a redirected entry, where no key is awaited: a signal is still
+    // taken at once, so an entry that never ends cannot keep the program from ending.
+    void signalPoint() {
+        if (attention_.has(Attention::signal)) [[unlikely]] takeCheckpoint();
+    }
     [[noreturn]] virtual void endOnBreak() = 0;
 
 protected:
+    explicit RunHooks(const Attention& attention) : attention_(attention) {}
     ~RunHooks() = default;
+    // The check point's work, when the attention word says something may be waiting.
+    virtual void takeCheckpoint() = 0;
+
+private:
+    const Attention& attention_;
 };
 
 }  // namespace velmorique

@@ -2,10 +2,13 @@
 // The services the converter and the console call on the machine, and nothing else.
 // Two back ends implement it: posix/ (a Unix terminal and file handles) and sim/ (an
 // in-memory PC for tests). The core never includes a system header.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/attention.h"
 
 namespace velmorique {
 
@@ -94,6 +97,15 @@ struct KeyPress {
     bool operator==(const KeyPress&) const = default;
 };
 
+// Bytes for a standard output that is not the console. The block belongs to the back end;
+// the console appends to it and, once it is full, hands it over with flushStandardOutput.
+struct OutputBlock {
+    char* begin = nullptr;
+    char* used = nullptr;  // the first free byte
+    char* end = nullptr;
+    bool full() const { return used == end; }
+};
+
 class KeyWatch {
 public:
     // Returns true to swallow the key.
@@ -124,9 +136,11 @@ public:
     // empty when nothing is buffered (a pipe is read a byte at a time).
     virtual std::string_view bufferedStandardInput() = 0;
     virtual void consumeStandardInput(std::size_t count) = 0;  // at most what is buffered
+    // One byte through the system's standard output, after the bytes of the block.
     virtual DeviceCondition writeStandardOutput(uint8_t byte) = 0;
-    // The same as writing each byte in turn; stops at the first failure.
-    virtual DeviceCondition writeStandardOutputBytes(std::string_view bytes) = 0;
+    OutputBlock& standardOutputBlock() { return outputBlock_; }
+    // Hands the block's bytes to the system and leaves it empty (on the console: draws the
+    // screen). After a failure every later call fails the same way and writes nothing.
     virtual DeviceCondition flushStandardOutput() = 0;
     virtual DeviceCondition writePrinter(uint8_t byte) = 0;
 
@@ -153,11 +167,17 @@ public:
     virtual void setInsertState(bool on) = 0;
     virtual void discardTypeahead() = 0;
     virtual void setKeyWatch(KeyWatch* watch) = 0;  // nullptr removes it
-    // A cheap test, without a system call: whether pumpInput, terminationSignal or
-    // takeResize may have anything to report.
-    virtual bool eventsPending() = 0;
+    // Raised whenever pumpInput, terminationSignal or takeResize may have something to report.
+    Attention& attention() { return attention_; }
     virtual void pumpInput() = 0;     // hands pending key presses to the watch, without waiting
     virtual void waitForInput() = 0;  // blocks until a key press, a signal or a resize arrives
+
+protected:
+    void useOutputBlock(char* begin, std::size_t size) { outputBlock_ = {begin, begin, begin + size}; }
+
+private:
+    Attention attention_;
+    OutputBlock outputBlock_;
 };
 
 }  // namespace velmorique

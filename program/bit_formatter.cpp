@@ -1,7 +1,5 @@
 #include "program/bit_formatter.h"
 
-#include <array>
-#include <cstring>
 
 namespace velmorique {
 
@@ -25,27 +23,6 @@ void formatBits(ProgramState& s, RunHooks& run) {
     }
     run.checkpoint();
     s.resultText = Text::concat(s.bitsText, s.resultText);
-}
-
-namespace {
-// The eight binary digits of every byte, most significant first.
-constexpr std::array<std::array<char, 8>, 256> byteDigits = [] {
-    std::array<std::array<char, 8>, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        for (int bit = 0; bit < 8; ++bit) table[b][7 - bit] = (b >> bit) & 1 ? '1' : '0';
-    return table;
-}();
-}  // namespace
-
-void formatBitsAtOnce(ProgramState& s) {
-    char line[17];
-    std::memcpy(line, byteDigits[(s.value >> 8) & 0xFF].data(), 8);
-    line[8] = ' ';
-    std::memcpy(line + 9, byteDigits[s.value & 0xFF].data(), 8);
-    s.mask = 32768;
-    s.bitIndex = 16;
-    s.bitsText.assign(std::string_view(line, 8));
-    s.resultText.assign(std::string_view(line, 17));
 }
 
 }  // namespace velmorique

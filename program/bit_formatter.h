@@ -8,7 +8,4 @@ namespace velmorique {
 // Leaves the 17-character line in state.resultText; a check point precedes each step.
 void formatBits(ProgramState& state, RunHooks& run);
 
-// The state formatBits leaves, computed at once: for a run with nothing at its check points.
-void formatBitsAtOnce(ProgramState& state);
-
 }  // namespace velmorique

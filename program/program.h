@@ -17,6 +17,7 @@ public:
     int run();
 
     const ProgramState& programState() const { return driver_.state; }
+    const ConsoleState& consoleState() const { return console_.state; }
 
 private:
     TrapState trap_;

@@ -7,7 +7,6 @@
 #include "foundation/errors.h"
 #include "number/command_tail.h"
 #include "number/number_reader.h"
-#include "program/batch_lane.h"
 #include "program/bit_formatter.h"
 
 namespace velmorique {
@@ -45,7 +44,6 @@ void ProgramDriver::cycle() {
     console_.setColour(7, 0);
     console_.printLine(Text());
     for (;;) {
-        if (state.commandText.empty() && runBatchCycle(console_, platform_, state)) continue;
         run_.checkpoint();
         if (state.commandText.empty()) {
             state.entryText = promptLine(promptText, console_, platform_, run_);

@@ -16,6 +16,8 @@ struct ProgramState {
     Text bitsText;
     Text resultText;
     int16_t errorCode = 0;
+
+    bool operator==(const ProgramState&) const = default;
 };
 
 }  // namespace velmorique

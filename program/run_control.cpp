@@ -46,6 +46,7 @@ bool RunControl::onKeyPress(const KeyPress& press) {
     state.breakRequested |= d.requestBreak;
     state.pauseRequested |= d.requestPause;
     state.printerEchoToggleRequested |= d.requestPrinterEcho;
+    if (d.requestBreak || d.requestPause || d.requestPrinterEcho) platform_.attention().raise(Attention::request);
     return d.swallow;
 }
 
@@ -80,16 +81,15 @@ void RunControl::serviceRequests() {
     }
 }
 
-void RunControl::checkpoint() {
+void RunControl::takeCheckpoint() {
+    platform_.attention().clear();
     if (!watchInstalled_) {
         watchInstalled_ = true;
         platform_.setKeyWatch(this);
     }
-    if (platform_.eventsPending()) {
-        platform_.pumpInput();
-        serviceTermination();
-        if (const auto size = platform_.takeResize()) console_.adoptScreenSize(*size);
-    }
+    platform_.pumpInput();
+    serviceTermination();
+    if (const auto size = platform_.takeResize()) console_.adoptScreenSize(*size);
     serviceRequests();
     while (state.paused) {
         console_.flushOutput();

@@ -31,13 +31,14 @@ WatchDecision judgeKeyPress(const KeyPress& press, bool paused);
 class RunControl : public RunHooks, private KeyWatch {
 public:
     RunControl(Platform& platform, Console& console, TrapState& trap)
-        : platform_(platform), console_(console), trap_(trap) {}
+        : RunHooks(platform.attention()), platform_(platform), console_(console), trap_(trap) {
+        platform_.attention().raise(Attention::request);  // the first check point installs the watch
+    }
 
     RunState state;
 
     // Ends the program (ProgramEnd) when the platform's version is too old.
     void startUp();
-    void checkpoint() override;
     [[noreturn]] void endOnBreak() override;
     // Ends the run in order when a termination signal has arrived; otherwise returns.
     void serviceTermination();
@@ -45,6 +46,7 @@ public:
     [[noreturn]] void exitProgram(int status);
 
 private:
+    void takeCheckpoint() override;
     bool onKeyPress(const KeyPress& press) override;
     void serviceRequests();
     void waitForKeyPress();

@@ -27,6 +27,7 @@ volatile sig_atomic_t stopRequested = 0;
 volatile sig_atomic_t continued = 0;
 int wakeReadFd = -1;
 int wakeWriteFd = -1;
+Attention* attentionWord = nullptr;  // the platform's check-point word
 // For the fatal-signal handler: where to write the reset sequence, and the termios found.
 int resetFd = -1;
 termios resetTermios{};
@@ -40,6 +41,7 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void wake() {
     signalArrived = 1;
+    if (attentionWord) attentionWord->raise(Attention::signal);
     const char byte = 0;
     if (wakeWriteFd >= 0) [[maybe_unused]] auto ignored = write(wakeWriteFd, &byte, 1);
 }
@@ -140,7 +142,13 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 PosixPlatform::PosixPlatform(PosixOptions options)
     : options_(std::move(options)), stdinIsTty_(isatty(0) == 1), stdoutIsTty_(isatty(1) == 1), decoder_(options_.utf8) {
     openTerminal();
+    attentionWord = &attention();
     installHandlers(screenFd_ >= 0);
+    if (keyboardFd_ >= 0) attention().raise(Attention::input);
+    if (!stdoutIsTty_) {
+        outputBlock_.resize(outputBlock);
+        useOutputBlock(outputBlock_.data(), outputBlock_.size());
+    }
     struct stat info {};
     if (!stdinIsTty_ && fstat(0, &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t at = lseek(0, 0, SEEK_CUR);
@@ -163,6 +171,7 @@ PosixPlatform::~PosixPlatform() {
     if (ownKeyboardFd_) close(keyboardFd_);
     if (printerFd_ >= 0) close(printerFd_);
     restoreHandlers();
+    attentionWord = nullptr;
     resetFd = -1;
 }
 
@@ -281,13 +290,11 @@ void PosixPlatform::readKeyboard() {
     for (const DecodedKey& key : decoder_.takeKeys()) deliver(key);
 }
 
-bool PosixPlatform::eventsPending() {
-    return keyboardFd_ >= 0 || signalArrived != 0 || termination_.has_value() || resized_;
-}
-
 void PosixPlatform::pumpInput() {
     handleSignals();
     if (keyboardFd_ >= 0) readKeyboard();
+    // A terminal may send keys at any moment; a taken signal or resize waits for its service.
+    if (keyboardFd_ >= 0 || termination_ || resized_) attention().raise(Attention::input);
 }
 
 void PosixPlatform::waitForInput() {
@@ -413,23 +420,13 @@ DeviceCondition PosixPlatform::writeAll(int fd, const char* data, std::size_t si
 }
 
 DeviceCondition PosixPlatform::writeStandardOutput(uint8_t byte) {
-    return writeStandardOutputBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-}
-
-DeviceCondition PosixPlatform::writeStandardOutputBytes(std::string_view bytes) {
     if (stdoutIsTty_) {
-        if (renderer_) renderer_->raw(bytes);
+        if (renderer_) renderer_->raw(std::string_view(reinterpret_cast<const char*>(&byte), 1));
         return DeviceCondition::none;
     }
-    // Flushed at every full block, so a failure shows at the same byte however the bytes came.
-    while (!bytes.empty()) {
-        if (outputFailure_ != DeviceCondition::none) return outputFailure_;
-        const std::size_t take = std::min(bytes.size(), outputBlock - outputBuffer_.size());
-        outputBuffer_.append(bytes.substr(0, take));
-        bytes.remove_prefix(take);
-        if (outputBuffer_.size() == outputBlock) flushStandardOutput();
-    }
-    return outputFailure_;
+    OutputBlock& block = standardOutputBlock();
+    *block.used++ = static_cast<char>(byte);
+    return block.full() ? flushStandardOutput() : outputFailure_;
 }
 
 DeviceCondition PosixPlatform::flushStandardOutput() {
@@ -437,9 +434,10 @@ DeviceCondition PosixPlatform::flushStandardOutput() {
         flushScreen();
         return DeviceCondition::none;
     }
-    if (outputFailure_ == DeviceCondition::none && !outputBuffer_.empty())
-        outputFailure_ = writeAll(1, outputBuffer_.data(), outputBuffer_.size());
-    outputBuffer_.clear();
+    OutputBlock& block = standardOutputBlock();
+    if (outputFailure_ == DeviceCondition::none && block.used != block.begin)
+        outputFailure_ = writeAll(1, block.begin, static_cast<std::size_t>(block.used - block.begin));
+    block.used = block.begin;
     return outputFailure_;
 }
 

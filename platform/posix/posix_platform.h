@@ -44,7 +44,6 @@ public:
     std::string_view bufferedStandardInput() override;
     void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
-    DeviceCondition writeStandardOutputBytes(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override;
 
@@ -67,7 +66,6 @@ public:
     void setInsertState(bool) override {}
     void discardTypeahead() override { keyBuffer_.clear(); }
     void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
-    bool eventsPending() override;
     void pumpInput() override;
     void waitForInput() override;
 
@@ -105,7 +103,7 @@ private:
     uint8_t startRow_ = 0;
     uint8_t startColumn_ = 1;
 
-    std::string outputBuffer_;
+    std::vector<char> outputBlock_;
     DeviceCondition outputFailure_ = DeviceCondition::none;
 
     bool inputSeekable_ = false;

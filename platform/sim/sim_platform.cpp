@@ -13,7 +13,15 @@ DeviceCondition SimDevice::write(uint8_t byte) {
     return DeviceCondition::none;
 }
 
-SimPlatform::SimPlatform() { resizeGrid(25, 80); }
+SimPlatform::SimPlatform() {
+    resizeGrid(25, 80);
+    setOutputBlockSize(1);
+}
+
+void SimPlatform::setOutputBlockSize(std::size_t size) {
+    outputBlock_.assign(size, 0);
+    useOutputBlock(outputBlock_.data(), size);
+}
 
 void SimPlatform::setDisplay(AdapterClass adapter, uint8_t mode, uint8_t rows, uint8_t columns, bool textMode,
                              bool monochrome) {
@@ -63,7 +71,12 @@ void SimPlatform::press(KeyPress p, std::optional<BiosKey> bios, std::optional<i
     e.press = p;
     e.bios = bios;
     e.atPump = atPump;
+    enqueue(e);
+}
+
+void SimPlatform::enqueue(const Event& e) {
     script_.push_back(e);
+    attention().raise(Attention::input);
 }
 
 void SimPlatform::type(std::string_view text) {
@@ -99,7 +112,7 @@ void SimPlatform::terminate(int signal, std::optional<int> atPump) {
     e.kind = Event::Kind::terminate;
     e.signal = signal;
     e.atPump = atPump;
-    script_.push_back(e);
+    enqueue(e);
 }
 
 void SimPlatform::resize(uint8_t rows, uint8_t columns, std::optional<int> atPump) {
@@ -107,12 +120,15 @@ void SimPlatform::resize(uint8_t rows, uint8_t columns, std::optional<int> atPum
     e.kind = Event::Kind::resize;
     e.size = {rows, columns};
     e.atPump = atPump;
-    script_.push_back(e);
+    enqueue(e);
 }
 
 void SimPlatform::deliver(const Event& e) {
     switch (e.kind) {
-        case Event::Kind::terminate: termination_ = e.signal; return;
+        case Event::Kind::terminate:
+            termination_ = e.signal;
+            attention().raise(Attention::signal);
+            return;
         case Event::Kind::resize: {
             // A terminal keeps what fits of its old contents.
             std::vector<Cell> old = cells_;
@@ -122,6 +138,7 @@ void SimPlatform::deliver(const Event& e) {
                 for (int c = 1; c <= std::min(oldColumns, columns_); ++c)
                     at(r, c) = old[static_cast<std::size_t>(r - 1) * oldColumns + (c - 1)];
             resize_ = e.size;
+            attention().raise(Attention::input);
             return;
         }
         case Event::Kind::key:
@@ -138,6 +155,7 @@ void SimPlatform::pumpInput() {
         script_.pop_front();
         deliver(e);
     }
+    if (!script_.empty()) attention().raise(Attention::input);
 }
 
 void SimPlatform::waitForInput() {
@@ -176,15 +194,21 @@ std::string_view SimPlatform::bufferedStandardInput() {
 }
 
 DeviceCondition SimPlatform::writeStandardOutput(uint8_t byte) {
-    if (outputIsConsole && byte == 7) ++beeps_;
-    return output.write(byte);
+    if (outputIsConsole) {
+        if (byte == 7) ++beeps_;
+        return output.write(byte);
+    }
+    OutputBlock& block = standardOutputBlock();
+    *block.used++ = static_cast<char>(byte);
+    return block.full() ? flushStandardOutput() : DeviceCondition::none;
 }
 
-DeviceCondition SimPlatform::writeStandardOutputBytes(std::string_view bytes) {
-    for (const char c : bytes)
-        if (const DeviceCondition failed = writeStandardOutput(static_cast<uint8_t>(c)); failed != DeviceCondition::none)
-            return failed;
-    return DeviceCondition::none;
+DeviceCondition SimPlatform::flushStandardOutput() {
+    OutputBlock& block = standardOutputBlock();
+    for (const char* p = block.begin; p < block.used && outputFailure_ == DeviceCondition::none; ++p)
+        outputFailure_ = output.write(static_cast<uint8_t>(*p));
+    block.used = block.begin;
+    return outputFailure_;
 }
 
 VideoState SimPlatform::videoState() {

@@ -52,6 +52,9 @@ public:
                     bool monochrome = false);
     void setCursor(uint8_t row, uint8_t column);
     void setCursorShapeAtStart(CursorShape shape) { cursorShape_ = shape; }
+    // Redirected output is handed over a byte at a time unless a test asks for larger
+    // blocks, so a failure injected at any byte shows exactly there.
+    void setOutputBlockSize(std::size_t size);
 
     // The keyboard script. A press is delivered when the program waits, or at the
     // given check point (pump) count; typeAhead() keys are in the BIOS buffer at start.
@@ -101,8 +104,7 @@ public:
     std::string_view bufferedStandardInput() override;
     void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
-    DeviceCondition writeStandardOutputBytes(std::string_view bytes) override;
-    DeviceCondition flushStandardOutput() override { return DeviceCondition::none; }
+    DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override { return printer.write(byte); }
     VideoState videoState() override;
     void setVideoMode(uint8_t mode) override;
@@ -122,7 +124,6 @@ public:
     void setInsertState(bool on) override { insertState_ = on; }
     void discardTypeahead() override { buffer_.clear(); }
     void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
-    bool eventsPending() override { return !script_.empty() || termination_ || resize_; }
     void pumpInput() override;
     void waitForInput() override;
 
@@ -136,6 +137,7 @@ private:
         ScreenSize size{0, 0};
     };
     void deliver(const Event& event);
+    void enqueue(const Event& event);
     void resizeGrid(uint8_t rows, uint8_t columns);
     Cell& at(uint8_t row, uint8_t column);
 
@@ -164,6 +166,8 @@ private:
     int pumps_ = 0;
     int waits_ = 0;
     std::size_t inputPos_ = 0;
+    std::vector<char> outputBlock_;
+    DeviceCondition outputFailure_ = DeviceCondition::none;
 };
 
 }  // namespace velmorique

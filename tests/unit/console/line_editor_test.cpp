@@ -22,16 +22,22 @@ constexpr BiosKey ctrlLeft{0, 0x73}, ctrlRight{0, 0x74}, f1{0, 0x3B}, f10{0, 0x4
 struct BreakEnded {};
 
 // The editor on a started console, with a check point that only pumps the keyboard.
-struct Editor : RunHooks {
+struct SimHolder {
     SimPlatform sim;
+};
+
+struct Editor : SimHolder, RunHooks {
     Console console{sim};
     LineEditor editor;
 
-    explicit Editor(uint8_t columns = 80, uint8_t row = 3, uint8_t column = 1) {
+    explicit Editor(uint8_t columns = 80, uint8_t row = 3, uint8_t column = 1) : RunHooks(sim.attention()) {
         sim.setDisplay(AdapterClass::vga, columns == 40 ? 1 : 3, 25, columns);
         sim.setCursor(row, column);
     }
-    void checkpoint() override { sim.pumpInput(); }
+    void takeCheckpoint() override {
+        sim.attention().clear();
+        sim.pumpInput();
+    }
     void endOnBreak() override { throw BreakEnded{}; }
 
     void press(BiosKey k) { sim.key(k.character, k.scanCode); }

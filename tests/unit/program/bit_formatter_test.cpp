@@ -6,9 +6,16 @@
 using namespace velmorique;
 
 namespace {
-struct CountingHooks : RunHooks {
+// Keeps the attention word raised, so every check point comes through and is counted.
+struct RaisedWord {
+    Attention word;
+    RaisedWord() { word.raise(Attention::input); }
+};
+
+struct CountingHooks : RaisedWord, RunHooks {
     int checkpoints = 0;
-    void checkpoint() override { ++checkpoints; }
+    CountingHooks() : RunHooks(word) {}
+    void takeCheckpoint() override { ++checkpoints; }
     void endOnBreak() override { throw 0; }
 };
 }  // namespace
@@ -36,21 +43,5 @@ TEST(BitFormatter, Table) {
         EXPECT_EQ(state.bitIndex, 16.0f);
         EXPECT_EQ(state.mask, 32768);
         EXPECT_EQ(state.bitsText.view(), std::string(c.line, 8));
-    }
-}
-
-TEST(BitFormatter, AtOnceLeavesTheSameState) {
-    for (int64_t v = -70000; v <= 70000; v += 7) {
-        for (int32_t value : {static_cast<int32_t>(v), static_cast<int32_t>(v * 30011)}) {
-            ProgramState loop, once;
-            loop.value = once.value = value;
-            CountingHooks hooks;
-            formatBits(loop, hooks);
-            formatBitsAtOnce(once);
-            ASSERT_EQ(once.resultText, loop.resultText) << value;
-            ASSERT_EQ(once.bitsText, loop.bitsText) << value;
-            ASSERT_EQ(once.mask, loop.mask);
-            ASSERT_EQ(once.bitIndex, loop.bitIndex);
-        }
     }
 }

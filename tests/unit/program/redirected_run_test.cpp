@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/sim_run.h"
+
+using namespace velmorique;
+using namespace velmorique::testing;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string output;
+    std::size_t consumed;
+    ProgramState program;
+    ConsoleState console;
+    bool operator==(const Outcome&) const = default;
+};
+
+struct RedirectedRun {
+    bool buffered = true;  // a file read ahead, or a pipe read a byte at a time
+    std::optional<std::size_t> failAt;
+    std::size_t outputBlock = 1;
+};
+
+Outcome runRedirected(const std::string& input, const RedirectedRun& how) {
+    SimPlatform sim;
+    sim.inputIsConsole = sim.outputIsConsole = false;
+    sim.input = input;
+    sim.inputBuffered = how.buffered;
+    sim.output.failAt = how.failAt;
+    sim.setOutputBlockSize(how.outputBlock);
+    Program program(sim);
+    const int status = program.run();
+    return {status, sim.output.bytes, sim.inputConsumed(), program.programState(), program.consoleState()};
+}
+
+// Entries of every shape a user feeds, with the line feeds, blanks and tabs around them.
+std::string randomLine(std::mt19937& rng) {
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    static const char* shapes[] = {"7", "-42", "+5", "-0", "2147483647", "-2147483648", "2147483648", "-2147483649",
+                                   "9999999999", "12345678901", "0000000001", "1,2", "\"3\"", "1 2 3", "123.456",
+                                   "1.5E3", "2D-2", "&HFF", "&O17", "12%", "3&", "1.5!", "2#", "- 5", "", "abc",
+                                   "007", "1E400", "40000%", "\x1b" "5", "12\x08" "3", "\x0b" "9"};
+    std::string line(pick(3), '\n');
+    line += std::string(pick(3) == 0 ? pick(250) : pick(3), ' ');
+    if (pick(4) == 0) line += std::to_string(static_cast<int64_t>(rng()) - 2147483648LL);
+    else line += shapes[pick(std::size(shapes))];
+    line += std::string(pick(4), ' ');
+    if (pick(40) == 0) line += "\t9";
+    return line + "\r";
+}
+
+std::string randomInput(std::mt19937& rng) {
+    std::string input;
+    const int lines = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < lines; ++i) input += randomLine(rng);
+    if (rng() % 3 == 0) input += "\n\r";  // an empty entry ends the run
+    return input;
+}
+
+}  // namespace
+
+// A file read ahead and a pipe read byte by byte give the same bytes, states and input
+// offsets, also when the output fails at any byte.
+TEST(RedirectedRun, BufferedAndByteAtATimeInputAgree) {
+    std::mt19937 rng(7);
+    for (int run = 0; run < 300; ++run) {
+        const std::string input = randomInput(rng);
+        const Outcome pipe = runRedirected(input, {.buffered = false});
+        ASSERT_EQ(runRedirected(input, {.buffered = true}), pipe) << input;
+        const std::size_t failAt = rng() % (pipe.output.size() + 1);
+        ASSERT_EQ(runRedirected(input, {.buffered = true, .failAt = failAt}),
+                  runRedirected(input, {.buffered = false, .failAt = failAt}))
+            << input << " failing at " << failAt;
+    }
+}
+
+// The console fills the platform's block and hands it over whole; the block's size never
+// shows in the bytes.
+TEST(RedirectedRun, OutputBlockSizeNeverShows) {
+    std::mt19937 rng(11);
+    for (int run = 0; run < 100; ++run) {
+        const std::string input = randomInput(rng);
+        const Outcome byByte = runRedirected(input, {});
+        for (const std::size_t block : {2u, 3u, 7u, 8u, 9u, 64u, 65536u})
+            ASSERT_EQ(runRedirected(input, {.outputBlock = block}), byByte) << input << " block " << block;
+    }
+}
