@@ -57,6 +57,14 @@ bool isWordCharacter(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// A glyph typed as text (the back end delivers it with scan code 0, as the PC's Alt with
+// the keypad does) is never an editing key: kept where the control table keeps the
+// character, refused with a beep where the table would make it act.
+EditKey typedGlyph(uint8_t character) {
+    if (controlTable[character] == 0) return {character, 0};
+    return {0, editCode::otherExtended};
+}
+
 EditKey withControlTable(uint8_t character) {
     if (character >= 0x20) return {character, 0};
     return {character, controlTable[character]};
@@ -109,6 +117,7 @@ private:
     }
 
     EditKey readRedirected() {
+        run_.signalPoint();  // input that never ends an entry still lets a signal end the program
         for (;;) {
             const ReadResult got = platform_.readStandardInput();
             switch (got.kind) {
@@ -348,6 +357,7 @@ EditKey translateBiosKey(BiosKey key, bool extendedServices) {
     if (key.character != 0) {
         if (extendedServices && (key.character == 0xE0 || key.character == 0xF0) && key.scanCode != 0)
             return {0, extendedEditCode(key.scanCode)};
+        if (key.scanCode == 0 && key.character < 0x20) return typedGlyph(key.character);
         return withControlTable(key.character);
     }
     if (key.scanCode == 0) return {0, editCode::breakKey};

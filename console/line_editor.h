@@ -59,6 +59,7 @@ uint8_t controlEditCode(uint8_t character);
 // The extended-key table, by scan code; 80h for a key without a code of its own.
 uint8_t extendedEditCode(uint8_t scanCode);
 // A BIOS key as the editor reads it; extendedServices: E0h/F0h prefixes mark extended keys.
+// A character below 20h with scan code 0 is a glyph typed as text, never a control.
 EditKey translateBiosKey(BiosKey key, bool extendedServices);
 
 // Runs the editor on a fresh record until the entry is finished.

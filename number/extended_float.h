@@ -1,7 +1,8 @@
 #pragma once
 // The 80-bit extended format's arithmetic in software: a 64-bit significand, every
 // product rounded to nearest with ties to even, whatever the CPU's own mode. Inline,
-// for the reader's hot path.
+// for the reader's hot path. __builtin_bit_cast stands for std::bit_cast, which the
+// C++ library of the WebAssembly toolchain lacks.
 #include <bit>
 #include <cstdint>
 
@@ -71,13 +72,13 @@ inline double roundToDouble(Extended value) {
             ++biased;
         }
         const uint64_t bits = (static_cast<uint64_t>(biased) << 52) | (static_cast<uint64_t>(significand) & ((uint64_t{1} << 52) - 1));
-        return std::bit_cast<double>(bits);
+        return __builtin_bit_cast(double, bits);
     }
     // Subnormal: count in units of 2^-1074; a carry into 2^52 makes the smallest normal.
     const int shift = -1074 - value.exponent;
     if (shift > 64) return 0.0;
     const uint64_t units = static_cast<uint64_t>(detail::shiftRounded(static_cast<detail::u128>(value.significand) << 1, shift + 1));
-    return std::bit_cast<double>(units);
+    return __builtin_bit_cast(double, units);
 }
 
 }  // namespace velmorique
