@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/bytes.h"
 #include "foundation/errors.h"
 
 namespace velmorique {
@@ -110,21 +111,35 @@ void Console::prepareScreen() {
     }
 }
 
+namespace {
+// The largest foreground, background and border, in the order setColour takes them.
+constexpr std::array<int, 3> colourLimits{31, 15, 15};
+bool colourFits(int value, std::size_t position) { return value >= 0 && value <= colourLimits[position]; }
+}  // namespace
+
 void Console::setColour(std::initializer_list<std::optional<int>> values) {
     prepareScreen();
     const auto given = std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
     if (given == 0 || values.size() > 3) raiseError(error::illegalFunctionCall);
-    const std::array<int, 3> limits{31, 15, 15};
     std::array<uint8_t, 3> chosen{state.foreground, state.background, state.border};
     std::size_t i = 0;
     for (const auto& value : values) {
         if (value) {
-            if (*value < 0 || *value > 255 || *value > limits[i]) raiseError(error::illegalFunctionCall);
+            if (!colourFits(*value, i)) raiseError(error::illegalFunctionCall);
             chosen[i] = static_cast<uint8_t>(*value);
         }
         ++i;
     }
-    auto [foreground, background, border] = chosen;
+    applyColours(chosen[0], chosen[1], chosen[2]);
+}
+
+void Console::setColour(int foreground, int background) {
+    prepareScreen();
+    if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
+    applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.border);
+}
+
+void Console::applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
     if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
         const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
         if (!reverseVideo) background = 0;
@@ -220,45 +235,20 @@ void Console::advanceFileColumn(uint8_t c) {
         ++state.fileColumn;
 }
 
-namespace {
-// Whether any of the eight bytes is below 14: the tab and line-ending bytes are among them.
-bool hasByteBelow14(uint64_t word) {
-    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    return ((word - ones * 14) & ~word & highs) != 0;
-}
-}  // namespace
-
-void Console::emitRedirected(char byte) {
-    OutputBlock& block = platform_.standardOutputBlock();
-    *block.used++ = byte;
-    if (block.full()) flushOutput();
-}
-
 void Console::putRedirectedText(std::string_view text) {
     // The same bytes and columns as one putChar each; a full block is handed over at once,
-    // so a failing output stops at the same byte however the text came.
+    // so a failing output stops at the same byte however the text came. A text without a
+    // tab or line-ending byte (all below 14) that fits the block goes in as it is.
     OutputBlock& block = platform_.standardOutputBlock();
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        uint64_t word;
-        if (end - p >= 8 && block.end - block.used >= 8 && (std::memcpy(&word, p, 8), !hasByteBelow14(word))) {
-            std::memcpy(block.used, p, 8);  // eight plain bytes, one column each
-            block.used += 8;
-            p += 8;
-            state.fileColumn = static_cast<uint8_t>(state.fileColumn + 8);
-            if (block.full()) flushOutput();
-            continue;
-        }
-        const char c = *p++;
-        advanceFileColumn(static_cast<uint8_t>(c));
-        if (c == '\r' || c == '\n') {
-            emitRedirected('\r');
-            emitRedirected('\n');
-        } else {
-            emitRedirected(c);
-        }
+    if (text.size() <= static_cast<std::size_t>(block.end - block.used) &&
+        firstByteBelow(text.data(), text.size(), 14) == text.size()) {
+        moveBytes(block.used, text.data(), text.size());
+        block.used += text.size();
+        state.fileColumn = static_cast<uint8_t>(state.fileColumn + text.size());
+        if (block.full()) flushOutput();
+        return;
     }
+    for (const char c : text) putChar(static_cast<uint8_t>(c));
 }
 
 void Console::writeToScreen(uint8_t c) {

@@ -26,7 +26,7 @@ public:
     // Up to three values (foreground, background, border); a fourth is the error of a
     // value after the border. Raises 5 and changes nothing on a bad value.
     void setColour(std::initializer_list<std::optional<int>> values);
-    void setColour(int foreground, int background) { setColour({foreground, background}); }
+    void setColour(int foreground, int background);
     void printLine(const Text& text);
     void putText(std::string_view text);
     void putChar(uint8_t c);
@@ -55,8 +55,13 @@ public:
 
 private:
     void prepareScreen();
+    void applyColours(uint8_t foreground, uint8_t background, uint8_t border);
     void putRedirectedText(std::string_view text);
-    void emitRedirected(char byte);
+    void emitRedirected(char byte) {
+        OutputBlock& block = platform_.standardOutputBlock();
+        *block.used++ = byte;
+        if (block.full()) flushOutput();
+    }
     void advanceFileColumn(uint8_t c);
     void writeToScreen(uint8_t c);
     void writeGlyph(uint8_t c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/bytes.h"
 #include "foundation/errors.h"
 
 namespace velmorique {
@@ -53,6 +54,8 @@ bool endsInsertMode(uint8_t code) {
     }
 }
 
+bool isPlainByte(char c) { return static_cast<uint8_t>(c) >= 0x20; }
+
 bool isWordCharacter(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -82,6 +85,7 @@ public:
         while (!e_.finished) {
             platform_.setInsertState(e_.insertMode);
             if (!state_.inputRedirected && !platform_.keyWaiting()) storeTypeahead();
+            if (noScreen()) takePlainBytes();
             const EditKey key = readKey();
             if (key.editCode == 0) {
                 if (e_.typeaheadCount == LineEditor::typeaheadSize) storeTypeahead();
@@ -114,6 +118,26 @@ private:
         const uint8_t model = platform_.modelByte();
         const bool extendedServices = model != 0xFF && model != 0xFD && platform_.enhancedKeyboard();
         return translateBiosKey(platform_.readKey(), extendedServices);
+    }
+
+    // Without a screen nothing is echoed before Enter, so the plain bytes (20h and up)
+    // already read ahead from the input go straight into the typeahead batch, stored 16
+    // at a time and consumed as they are taken, exactly as reading them one by one does.
+    void takePlainBytes() {
+        for (;;) {
+            run_.signalPoint();
+            const std::string_view ahead = platform_.bufferedStandardInput();
+            const std::size_t room = LineEditor::typeaheadSize - e_.typeaheadCount;
+            const std::size_t n = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
+            moveBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
+            e_.typeaheadCount = static_cast<uint8_t>(e_.typeaheadCount + n);
+            platform_.consumeStandardInput(n);
+            if (n == ahead.size() || !isPlainByte(ahead[n])) return;
+            // A seventeenth plain byte: taking it stores the full batch first.
+            platform_.consumeStandardInput(1);
+            storeTypeahead();
+            e_.typeahead[e_.typeaheadCount++] = static_cast<uint8_t>(ahead[n]);
+        }
     }
 
     EditKey readRedirected() {
@@ -182,7 +206,8 @@ private:
     }
 
     void stepLeft(int times) {
-        for (int i = 0; i < times; ++i) stepLeft();
+        if (noScreen()) return;
+        for (int i = 0; i < times; ++i) console_.stepLeft();
     }
 
     uint8_t underCursor() const { return e_.cursorIndex < e_.length ? e_.buffer[e_.cursorIndex] : ' '; }
@@ -200,6 +225,7 @@ private:
     }
 
     void repaint() {
+        if (noScreen()) return;  // every step of it would do nothing
         stepLeft(e_.oldCursor - e_.repaintFrom);
         for (uint16_t i = e_.repaintFrom; i < e_.length; ++i) echo(e_.buffer[i]);
         if (e_.oldLength > e_.length) {
@@ -212,8 +238,17 @@ private:
         if (back == 0) resolvePendingWrap();
     }
 
+    // Only after the entry is finished. Where each character goes to one place, the rest
+    // of the entry goes out as one text.
     void cursorToEnd() {
-        while (e_.cursorIndex < e_.length) echo(e_.buffer[e_.cursorIndex++]);
+        if (state_.outputRedirected && !state_.inputRedirected) {
+            while (e_.cursorIndex < e_.length) echo(e_.buffer[e_.cursorIndex++]);
+            return;
+        }
+        const auto* rest = reinterpret_cast<const char*>(e_.buffer.data()) + e_.cursorIndex;
+        const std::size_t count = e_.length - e_.cursorIndex;
+        e_.cursorIndex = e_.length;
+        console_.putText(std::string_view(rest, count));
     }
 
     // Storing characters: the typeahead batch, the blanks of a Tab, the blank of Right.

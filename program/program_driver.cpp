@@ -46,13 +46,13 @@ void ProgramDriver::cycle() {
     for (;;) {
         run_.checkpoint();
         if (state.commandText.empty()) {
-            state.entryText = promptLine(promptText, console_, platform_, run_);
+            promptLine(promptText, state.entryText, console_, platform_, run_);
             state.interactive = 1;
         }
         run_.checkpoint();
         if (state.entryText.empty()) run_.endProgram();
         run_.checkpoint();
-        state.value = toLong32(readNumber(state.entryText));
+        state.value = readLong32(state.entryText);
         run_.checkpoint();
         formatBits(state, run_);
         run_.checkpoint();

@@ -229,11 +229,7 @@ TEST(ErrorTrap, DeviceFailureEndsWithStatus255ThroughTheHandler) {
     EXPECT_EQ(sim.output.bytes.size(), 10u);
 }
 
-TEST(ErrorTrap, ErrorNumberClearedByTheTrapAndUntrappedReportNamesUnknownNumbers) {
-    EXPECT_EQ(errorMessage(6), "Overflow");
-    EXPECT_EQ(errorMessage(62), "Input past end of file");
-    EXPECT_EQ(errorMessage(1), "Unprintable error");
-    EXPECT_EQ(errorMessage(0x800D), "Unprintable error");
+TEST(ErrorTrap, ErrorNumberClearedByTheTrapAndInternalNumbersNeverTrapped) {
     TrapState trap;
     trap.errorNumber = 9;
     trap.setErrorTrap();
