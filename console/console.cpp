@@ -188,12 +188,6 @@ void Console::putText(std::string_view text) {
     endOperation();
 }
 
-bool Console::isControl(uint8_t c) const {
-    switch (c) {
-        case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31: return true;
-        default: return false;
-    }
-}
 
 void Console::putChar(uint8_t c) {
     if (state.outputRedirected) {
@@ -270,49 +264,77 @@ void Console::writeGlyph(uint8_t c) {
 bool Console::mayMoveUp() const { return state.viewTop < state.cursorRow && state.cursorRow <= state.viewBottom; }
 bool Console::mayMoveDown() const { return state.viewTop <= state.cursorRow && state.cursorRow < state.viewBottom; }
 
+namespace {
+
+// The ten bytes that act on the cursor or the screen; every other byte is a glyph.
+enum class ControlAction : uint8_t { glyph, beep, tab, newRow, toViewTop, clearViewport, right, left, up, down };
+
+constexpr std::array<ControlAction, 32> controlActions = [] {
+    std::array<ControlAction, 32> table{};
+    table[7] = ControlAction::beep;
+    table[9] = ControlAction::tab;
+    table[10] = ControlAction::newRow;
+    table[11] = ControlAction::toViewTop;
+    table[12] = ControlAction::clearViewport;
+    table[13] = ControlAction::newRow;
+    table[28] = ControlAction::right;
+    table[29] = ControlAction::left;
+    table[30] = ControlAction::up;
+    table[31] = ControlAction::down;
+    return table;
+}();
+
+ControlAction controlAction(uint8_t c) { return c < controlActions.size() ? controlActions[c] : ControlAction::glyph; }
+
+}  // namespace
+
+bool Console::isControl(uint8_t c) const { return controlAction(c) != ControlAction::glyph; }
+
 void Console::writeControl(uint8_t c) {
-    switch (c) {
-        case 7: consoleBeep(); break;
-        case 9: writeTab(); break;
-        case 10:
-        case 13: newRow(); break;
-        case 11:
-            state.cursorRow = state.viewTop;
-            state.cursorColumn = 1;
-            break;
-        case 12:
+    switch (controlAction(c)) {
+        case ControlAction::beep: consoleBeep(); break;
+        case ControlAction::tab: writeTab(); break;
+        case ControlAction::newRow: newRow(); break;
+        case ControlAction::toViewTop: toViewTop(); break;
+        case ControlAction::clearViewport:
             clearViewport();
             showKeyLabels();
-            state.cursorRow = state.viewTop;
-            state.cursorColumn = 1;
+            toViewTop();
             break;
-        case 28:
-            if (state.cursorColumn >= state.screenColumns) {
-                if (mayMoveDown()) {
-                    ++state.cursorRow;
-                    state.cursorColumn = 1;
-                }
-            } else {
-                ++state.cursorColumn;
-            }
-            break;
-        case 29:
-            if (state.cursorColumn == 1) {
-                if (mayMoveUp()) {
-                    --state.cursorRow;
-                    state.cursorColumn = state.screenColumns;
-                }
-            } else {
-                state.cursorColumn = std::min<uint8_t>(state.cursorColumn - 1, state.screenColumns);
-            }
-            break;
-        case 30:
+        case ControlAction::right: cursorRightOne(); break;
+        case ControlAction::left: cursorLeftOne(); break;
+        case ControlAction::up:
             if (mayMoveUp()) --state.cursorRow;
             break;
-        case 31:
+        case ControlAction::down:
             if (mayMoveDown()) ++state.cursorRow;
             break;
-        default: break;
+        case ControlAction::glyph: break;
+    }
+}
+
+void Console::toViewTop() {
+    state.cursorRow = state.viewTop;
+    state.cursorColumn = 1;
+}
+
+// From the last column (or the pending wrap) to the next row's first, where the cursor may move down.
+void Console::cursorRightOne() {
+    if (state.cursorColumn < state.screenColumns) {
+        ++state.cursorColumn;
+    } else if (mayMoveDown()) {
+        ++state.cursorRow;
+        state.cursorColumn = 1;
+    }
+}
+
+// From the first column to the last of the row above, where the cursor may move up.
+void Console::cursorLeftOne() {
+    if (state.cursorColumn > 1) {
+        state.cursorColumn = std::min<uint8_t>(state.cursorColumn - 1, state.screenColumns);
+    } else if (mayMoveUp()) {
+        --state.cursorRow;
+        state.cursorColumn = state.screenColumns;
     }
 }
 

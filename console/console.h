@@ -67,6 +67,9 @@ private:
     void writeGlyph(uint8_t c);
     void writeControl(uint8_t c);
     void writeTab();
+    void toViewTop();
+    void cursorRightOne();
+    void cursorLeftOne();
     void newRow();
     void clearViewport();
     void storeCursor();

@@ -42,18 +42,6 @@ constexpr std::array<ExtendedKey, 25> extendedTable{{
     {0x53, 0x7F},  // Del
 }};
 
-// The first eleven actions switch insert mode off before they act.
-bool endsInsertMode(uint8_t code) {
-    switch (code) {
-        case editCode::previousWord: case editCode::breakKey: case editCode::eraseToEnd:
-        case editCode::nextWord: case editCode::lineFeed: case editCode::home: case editCode::enter:
-        case editCode::end: case editCode::eraseEntry: case editCode::right: case editCode::left:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isPlainByte(char c) { return static_cast<uint8_t>(c) >= 0x20; }
 
 bool isWordCharacter(uint8_t c) {
@@ -161,32 +149,31 @@ private:
         return e_.insertMode ? CursorShape{4, bottom} : CursorShape{bottom, bottom};
     }
 
+    // The editing actions by edit code, and whether each switches insert mode off before
+    // it acts (the first eleven do). A code without a row beeps, but for the function keys.
+    struct Action {
+        uint8_t code;
+        void (Editing::*run)();
+        bool endsInsertMode;
+    };
+    static const std::array<Action, 16> actions;
+
     void act(uint8_t code) {
-        if (endsInsertMode(code)) e_.insertMode = false;
-        switch (code) {
-            case editCode::previousWord: previousWord(); break;
-            case editCode::breakKey: breakEntry(); break;
-            case editCode::eraseToEnd: eraseToEnd(); break;
-            case editCode::nextWord: nextWord(); break;
-            case editCode::lineFeed: break;
-            case editCode::home: jumpTo(0); break;
-            case editCode::enter: finish(); break;
-            case editCode::end: jumpTo(e_.length); break;
-            case editCode::eraseEntry: eraseEntry(); break;
-            case editCode::right: cursorRight(); break;
-            case editCode::left: cursorLeft(); break;
-            case editCode::backspace: deleteLeft(); break;
-            case editCode::tab: tab(); break;
-            case editCode::switchInsert: e_.insertMode = !e_.insertMode; break;
-            case editCode::switchKeyLabels:
-                state_.keyLabelsShown = !state_.keyLabelsShown;
-                console_.showKeyLabels();
-                break;
-            case editCode::deleteKey: deleteUnder(); break;
-            default:
-                if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
-                break;
+        for (const Action& action : actions) {
+            if (action.code != code) continue;
+            if (action.endsInsertMode) e_.insertMode = false;
+            return (this->*action.run)();
         }
+        if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
+    }
+
+    void nothing() {}
+    void cursorToStart() { jumpTo(0); }
+    void cursorToEntryEnd() { jumpTo(e_.length); }
+    void switchInsertMode() { e_.insertMode = !e_.insertMode; }
+    void switchKeyLabels() {
+        state_.keyLabelsShown = !state_.keyLabelsShown;
+        console_.showKeyLabels();
     }
 
     // Screen tracking primitives.
@@ -377,6 +364,25 @@ private:
     RunHooks& run_;
     ConsoleState& state_;
 };
+
+const std::array<Editing::Action, 16> Editing::actions{{
+    {editCode::previousWord, &Editing::previousWord, true},
+    {editCode::breakKey, &Editing::breakEntry, true},
+    {editCode::eraseToEnd, &Editing::eraseToEnd, true},
+    {editCode::nextWord, &Editing::nextWord, true},
+    {editCode::lineFeed, &Editing::nothing, true},
+    {editCode::home, &Editing::cursorToStart, true},
+    {editCode::enter, &Editing::finish, true},
+    {editCode::end, &Editing::cursorToEntryEnd, true},
+    {editCode::eraseEntry, &Editing::eraseEntry, true},
+    {editCode::right, &Editing::cursorRight, true},
+    {editCode::left, &Editing::cursorLeft, true},
+    {editCode::backspace, &Editing::deleteLeft, false},
+    {editCode::tab, &Editing::tab, false},
+    {editCode::switchInsert, &Editing::switchInsertMode, false},
+    {editCode::switchKeyLabels, &Editing::switchKeyLabels, false},
+    {editCode::deleteKey, &Editing::deleteUnder, false},
+}};
 
 }  // namespace
 

@@ -11,19 +11,26 @@ namespace velmorique {
 // The index of the first of the count bytes at p that is below bound (at most 128), or
 // count when there is none.
 inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t bound) {
-    std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         // A byte below the bound borrows in the subtraction and so sets its high bit; a
         // borrow only ever runs upward from such a byte, so the lowest mark is a true one.
         constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
         const uint64_t bounds = ones * bound;
-        for (; i + 8 <= count; i += 8) {
+        const auto marks = [&](std::size_t at) {
             uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (const uint64_t marks = (word - bounds) & ~word & highs) return i + (std::countr_zero(marks) >> 3);
+            std::memcpy(&word, p + at, 8);
+            return (word - bounds) & ~word & highs;
+        };
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 <= count; i += 8)
+                if (const uint64_t m = marks(i)) return i + (std::countr_zero(m) >> 3);
+            // The last word overlaps bytes already found clean, so its lowest mark is new.
+            const std::size_t last = count - 8;
+            const uint64_t m = marks(last);
+            return m ? last + (std::countr_zero(m) >> 3) : count;
         }
     }
-    for (; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (static_cast<uint8_t>(p[i]) < bound) return i;
     return count;
 }
