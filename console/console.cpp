@@ -162,8 +162,7 @@ void Console::printLine(const Text& text) {
     newLine();
 }
 
-void Console::putText(std::string_view text) {
-    if (state.outputRedirected) return putRedirectedText(text);
+void Console::putScreenText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<uint8_t>(text[i]);
@@ -189,12 +188,7 @@ void Console::putText(std::string_view text) {
 }
 
 
-void Console::putChar(uint8_t c) {
-    if (state.outputRedirected) {
-        advanceFileColumn(c);
-        if (c == '\r' || c == '\n') emitRedirected('\r');
-        return emitRedirected(c == '\r' ? '\n' : static_cast<char>(c));
-    }
+void Console::putCharOnScreenAndPrinter(uint8_t c) {
     if (state.printerEcho) {
         const DeviceCondition failed = platform_.writePrinter(c);
         if (failed != DeviceCondition::none) raiseError(deviceError(failed));
@@ -218,15 +212,6 @@ void Console::putCharOnScreen(uint8_t c) {
         throw;
     }
     state.outputRedirected = redirected;
-}
-
-void Console::advanceFileColumn(uint8_t c) {
-    if (c == '\t')
-        state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
-    else if (c >= 10 && c <= 13)
-        state.fileColumn = 1;
-    else
-        ++state.fileColumn;
 }
 
 void Console::putRedirectedText(std::string_view text) {

@@ -28,8 +28,14 @@ public:
     void setColour(std::initializer_list<std::optional<int>> values);
     void setColour(int foreground, int background);
     void printLine(const Text& text);
-    void putText(std::string_view text);
-    void putChar(uint8_t c);
+    void putText(std::string_view text) {
+        if (state.outputRedirected) return putRedirectedText(text);
+        putScreenText(text);
+    }
+    void putChar(uint8_t c) {
+        if (state.outputRedirected) return putRedirectedChar(c);
+        putCharOnScreenAndPrinter(c);
+    }
     void putScreenChar(uint8_t c);
     // putChar as if standard output were the console: the screen, and the printer echo.
     void putCharOnScreen(uint8_t c);
@@ -57,12 +63,26 @@ private:
     void prepareScreen();
     void applyColours(uint8_t foreground, uint8_t background, uint8_t border);
     void putRedirectedText(std::string_view text);
+    void putScreenText(std::string_view text);
+    void putRedirectedChar(uint8_t c) {
+        advanceFileColumn(c);
+        if (c == '\r' || c == '\n') emitRedirected('\r');
+        emitRedirected(c == '\r' ? '\n' : static_cast<char>(c));
+    }
+    void putCharOnScreenAndPrinter(uint8_t c);
     void emitRedirected(char byte) {
         OutputBlock& block = platform_.standardOutputBlock();
         *block.used++ = byte;
         if (block.full()) flushOutput();
     }
-    void advanceFileColumn(uint8_t c);
+    void advanceFileColumn(uint8_t c) {
+        if (c == '\t')
+            state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
+        else if (c >= 10 && c <= 13)
+            state.fileColumn = 1;
+        else
+            ++state.fileColumn;
+    }
     void writeToScreen(uint8_t c);
     void writeGlyph(uint8_t c);
     void writeControl(uint8_t c);

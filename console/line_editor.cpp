@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
@@ -67,13 +68,13 @@ public:
         : e_(e), console_(console), platform_(platform), run_(run), state_(console.state) {}
 
     void run() {
-        e_ = LineEditor{};
         resolvePendingWrap();
         console_.endOperation();
+        bool insertBit = e_.insertMode;
+        platform_.setInsertState(insertBit);
         while (!e_.finished) {
-            platform_.setInsertState(e_.insertMode);
+            if (e_.insertMode != insertBit) platform_.setInsertState(insertBit = e_.insertMode);
             if (!state_.inputRedirected && !platform_.keyWaiting()) storeTypeahead();
-            if (noScreen()) takePlainBytes();
             const EditKey key = readKey();
             if (key.editCode == 0) {
                 if (e_.typeaheadCount == LineEditor::typeaheadSize) storeTypeahead();
@@ -82,7 +83,7 @@ public:
                 storeTypeahead();
                 act(key.editCode);
             }
-            console_.endOperation();
+            if (!noScreen()) console_.endOperation();
         }
         console_.hideCursor();
         console_.endOperation();
@@ -108,10 +109,12 @@ private:
         return translateBiosKey(platform_.readKey(), extendedServices);
     }
 
-    // Without a screen nothing is echoed before Enter, so the plain bytes (20h and up)
-    // already read ahead from the input go straight into the typeahead batch, stored 16
-    // at a time and consumed as they are taken, exactly as reading them one by one does.
-    void takePlainBytes() {
+    // Without a screen nothing is echoed before Enter, so the bytes already read ahead from
+    // the input need no read each: plain bytes (20h and up) go straight into the typeahead
+    // batch, stored 16 at a time and consumed as they are taken, exactly as reading them
+    // one by one does, and the first other byte is the next key. Nothing when the input
+    // holds no byte read ahead.
+    std::optional<EditKey> takeBufferedBytes() {
         for (;;) {
             run_.signalPoint();
             const std::string_view ahead = platform_.bufferedStandardInput();
@@ -119,16 +122,22 @@ private:
             const std::size_t n = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
             moveBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
             e_.typeaheadCount = static_cast<uint8_t>(e_.typeaheadCount + n);
-            platform_.consumeStandardInput(n);
-            if (n == ahead.size() || !isPlainByte(ahead[n])) return;
+            if (n == ahead.size()) {
+                platform_.consumeStandardInput(n);
+                return std::nullopt;
+            }
+            const auto next = static_cast<uint8_t>(ahead[n]);
+            platform_.consumeStandardInput(n + 1);
+            if (!isPlainByte(static_cast<char>(next))) return withControlTable(next);
             // A seventeenth plain byte: taking it stores the full batch first.
-            platform_.consumeStandardInput(1);
             storeTypeahead();
-            e_.typeahead[e_.typeaheadCount++] = static_cast<uint8_t>(ahead[n]);
+            e_.typeahead[e_.typeaheadCount++] = next;
         }
     }
 
     EditKey readRedirected() {
+        if (noScreen())
+            if (const std::optional<EditKey> key = takeBufferedBytes()) return *key;
         run_.signalPoint();  // input that never ends an entry still lets a signal end the program
         for (;;) {
             const ReadResult got = platform_.readStandardInput();
@@ -159,12 +168,22 @@ private:
     static const std::array<Action, 16> actions;
 
     void act(uint8_t code) {
-        for (const Action& action : actions) {
-            if (action.code != code) continue;
-            if (action.endsInsertMode) e_.insertMode = false;
-            return (this->*action.run)();
+        if (const Action* action = actionFor(code)) {
+            if (action->endsInsertMode) e_.insertMode = false;
+            return (this->*action->run)();
         }
         if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
+    }
+
+    static const Action* actionFor(uint8_t code) {
+        // Each code's row in the table, found once.
+        static const std::array<int8_t, 256> rows = [] {
+            std::array<int8_t, 256> r;
+            r.fill(-1);
+            for (std::size_t i = 0; i < actions.size(); ++i) r[actions[i].code] = static_cast<int8_t>(i);
+            return r;
+        }();
+        return rows[code] < 0 ? nullptr : &actions[static_cast<std::size_t>(rows[code])];
     }
 
     void nothing() {}
