@@ -37,7 +37,7 @@ std::vector<std::string> corpus() {
             case 1: entries.push_back(std::to_string(static_cast<int64_t>(rng()) - 2147483648LL)); break;
             case 2: entries.push_back(std::to_string(pick(1000)) + "." + std::to_string(pick(1000))); break;
             case 3: entries.push_back(std::to_string(pick(10)) + "." + std::to_string(pick(100)) + "E" + std::to_string(pick(8))); break;
-            case 4: entries.push_back("-" + std::to_string(pick(65536))); break;
+            case 4: entries.push_back(std::string("-").append(std::to_string(pick(65536)))); break;
             default: entries.push_back(std::to_string(pick(32768)) + ".5"); break;
         }
     }

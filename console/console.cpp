@@ -122,13 +122,11 @@ void Console::setColour(std::initializer_list<std::optional<int>> values) {
     const auto given = std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
     if (given == 0 || values.size() > 3) raiseError(error::illegalFunctionCall);
     std::array<uint8_t, 3> chosen{state.foreground, state.background, state.border};
-    std::size_t i = 0;
-    for (const auto& value : values) {
-        if (value) {
-            if (!colourFits(*value, i)) raiseError(error::illegalFunctionCall);
-            chosen[i] = static_cast<uint8_t>(*value);
-        }
-        ++i;
+    for (std::size_t i = 0; i < chosen.size() && i < values.size(); ++i) {
+        const std::optional<int>& value = values.begin()[i];
+        if (!value) continue;
+        if (!colourFits(*value, i)) raiseError(error::illegalFunctionCall);
+        chosen[i] = static_cast<uint8_t>(*value);
     }
     applyColours(chosen[0], chosen[1], chosen[2]);
 }

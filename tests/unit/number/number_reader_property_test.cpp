@@ -177,19 +177,20 @@ private:
     std::string rangeEnd() {
         static const char* ends[] = {"2147483647", "2147483648", "2147483646", "2147483649", "4294967295", "4294967296"};
         std::string s = ends[pick(6)];
-        if (pick(2)) s += "." + fractionOf(1 + pick(12));
+        if (pick(2)) s.append(".").append(fractionOf(1 + pick(12)));
         return s;
     }
     std::string longDigits() {  // 18 to 21 significant digits, some behind a point
-        std::string s = std::string(pick(3), '0') + static_cast<char>('1' + pick(9)) + fractionOf(17 + pick(4));
-        if (pick(2)) s.insert(static_cast<std::size_t>(1 + pick(static_cast<int>(s.size()) - 1)), ".");
-        return s;
+        const std::string digits = std::string(pick(3), '0') + static_cast<char>('1' + pick(9)) + fractionOf(17 + pick(4));
+        if (pick(2)) return digits;
+        const auto point = static_cast<std::size_t>(1 + pick(static_cast<int>(digits.size()) - 1));
+        return digits.substr(0, point).append(".").append(digits.substr(point));
     }
     std::string scaled() {  // exponents around what the shortcut takes
         static const char* letters[] = {"E", "e", "D", "d"};
         static const char* signs[] = {"", "+", "-"};
         std::string mantissa = fractionOf(1 + pick(6));
-        if (pick(2)) mantissa += "." + fractionOf(pick(6));
+        if (pick(2)) mantissa.append(".").append(fractionOf(pick(6)));
         return mantissa + letters[pick(4)] + signs[pick(3)] + std::to_string(pick(2) ? pick(25) : pick(1200));
     }
 
