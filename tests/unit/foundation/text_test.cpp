@@ -4,19 +4,11 @@
 
 #include "foundation/errors.h"
 #include "foundation/text.h"
+#include "support/sim_run.h"
+
+using namespace velmorique::testing;
 
 using namespace velmorique;
-
-namespace {
-uint16_t raisedBy(void (*step)()) {
-    try {
-        step();
-    } catch (const RaisedError& e) {
-        return e.number;
-    }
-    return 0;
-}
-}  // namespace
 
 TEST(Text, HoldsUpTo32767Bytes) {
     EXPECT_EQ(Text(std::string(32767, 'x')).length(), 32767u);
