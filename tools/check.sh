@@ -12,18 +12,21 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 out=build-check
 
-mapfile -t packages < tools/packages.txt  # the Debian packages the checks need
+mapfile -t packages < <(grep -v '^#' tools/packages.txt)  # package[:command that will do instead]
 
 step() { printf '\n== %s\n' "$*"; }
 
 install_missing() {
   if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "no dpkg-query: not a Debian machine; make sure these are installed: ${packages[*]}"
+    echo "no dpkg-query: not a Debian machine; make sure these are installed: ${packages[*]%%:*}"
     return
   fi
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local missing=() entry package command
+  for entry in "${packages[@]}"; do
+    package=${entry%%:*}
+    command=${entry#*:}
+    [ "$command" != "$entry" ] && command -v "$command" >/dev/null 2>&1 && continue
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return
   local install="apt-get install -y --no-install-recommends ${missing[*]}"

@@ -167,7 +167,7 @@ private:
     }
     // n.5 exactly, and n.5 plus or minus a little, down to the 19th significant digit.
     std::string besideAHalf() {
-        const std::string whole = std::to_string(pick(3) == 0 ? 2147483640 + pick(10) : pick(100000));
+        const std::string whole = std::to_string(pick(3) == 0 ? int64_t{2147483640} + pick(10) : int64_t{pick(100000)});
         switch (pick(3)) {
             case 0: return whole + ".5" + std::string(pick(4), '0');
             case 1: return whole + ".4" + std::string(pick(18), '9') + fractionOf(pick(2));
