@@ -65,4 +65,18 @@ RunRequest requestFromQuery(std::string_view query) {
     return request;
 }
 
+Bytes standardInputFromText(std::string_view utf8) {
+    std::string lines;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' || utf8[i] == '\n') {
+            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+            lines += "\r\n";
+        } else {
+            lines.push_back(utf8[i]);
+        }
+    }
+    if (!lines.empty() && !lines.ends_with("\r\n")) lines += "\r\n";
+    return cp437::fromUtf8(lines);
+}
+
 }  // namespace velmorique

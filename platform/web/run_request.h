@@ -22,4 +22,8 @@ struct RunRequest {
 // "?&HFF" and "?+5" read as they look.
 RunRequest requestFromQuery(std::string_view query);
 
+// The page's text area as standard input: its lines, each ended with CR LF (the last one
+// too, so a line typed without Enter still counts), in code page 437.
+Bytes standardInputFromText(std::string_view utf8);
+
 }  // namespace velmorique

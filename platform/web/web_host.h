@@ -42,8 +42,12 @@ public:
 
     // The next key event the page has queued, without waiting.
     virtual std::optional<BrowserKey> takeKey() = 0;
-    // Yields to the page until a key event is queued: the program's only wait.
+    // Yields to the page until a key event is queued or the page wants the run stopped:
+    // the program's only wait.
     virtual void waitForKey() = 0;
+    // The page asks the running program to end, as a termination signal would (another
+    // run was asked for).
+    virtual bool stopWanted() = 0;
     virtual void sleep(int milliseconds) = 0;
 
 protected:

@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t outputBlockSize = 4096;
 constexpr int shortDelayMilliseconds = 50;
 constexpr uint8_t bell = 0x07;
+constexpr int stopSignal = 15;  // a stop from the page ends the run in order, as SIGTERM does a terminal's
 }  // namespace
 
 WebPlatform::WebPlatform(WebHost& host, WebScreen& screen, RunRequest request)
@@ -31,6 +32,11 @@ WebPlatform::~WebPlatform() {
 void WebPlatform::shortDelay() {
     flushScreen();
     host_.sleep(shortDelayMilliseconds);
+}
+
+std::optional<int> WebPlatform::terminationSignal() {
+    if (host_.stopWanted()) return stopSignal;
+    return std::nullopt;
 }
 
 ReadResult WebPlatform::readStandardInput() {
@@ -134,7 +140,7 @@ void WebPlatform::pumpInput() {
 void WebPlatform::waitForInput() {
     flushScreen();
     host_.waitForKey();
-    attention().raise(Attention::input);
+    attention().raise(host_.stopWanted() ? Attention::signal : Attention::input);
 }
 
 }  // namespace velmorique

@@ -29,7 +29,7 @@ public:
     void setBreakChecking(bool on) override { breakChecking_ = on; }
     void replaceCtrlCHandler() override {}
     void restoreCtrlCHandler() override {}
-    std::optional<int> terminationSignal() override { return std::nullopt; }  // a page sends none
+    std::optional<int> terminationSignal() override;
     void shortDelay() override;
 
     bool isConsole(int) override { return !request_.standardInput; }

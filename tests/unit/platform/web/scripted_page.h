@@ -47,6 +47,8 @@ public:
         }
     }
     void step(std::vector<BrowserKey> events) { steps.push_back(std::move(events)); }
+    // After the scripted steps, the page asks for the run to stop.
+    bool stopAtTheEnd = false;
 
     // Observation.
     std::vector<std::vector<RowSegment>> rows = std::vector<std::vector<RowSegment>>(25);
@@ -109,11 +111,16 @@ public:
         ++waits;
         if (!cursorShape.hidden()) shapesWhileWaiting.push_back(cursorShape);
         screensWhileWaiting.push_back(topRows(25));
-        if (!queue_.empty()) return;
+        if (!queue_.empty() || stopping_) return;
+        if (steps.empty() && stopAtTheEnd) {
+            stopping_ = true;
+            return;
+        }
         if (steps.empty()) throw PageIdle{};
         queue_.assign(steps.front().begin(), steps.front().end());
         steps.pop_front();
     }
+    bool stopWanted() override { return stopping_; }
     void sleep(int) override {}
 
 private:
@@ -123,6 +130,7 @@ private:
         return n;
     }
     std::deque<BrowserKey> queue_;
+    bool stopping_ = false;
 };
 
 }  // namespace velmorique::testing

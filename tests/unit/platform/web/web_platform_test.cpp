@@ -200,6 +200,29 @@ TEST(WebPlatform, ScreenOutlivesARunAndTakesTheNextOnesWidth) {
                                                              "", "00000000 00000101", ""}));
 }
 
+// A stop from the page ends a waiting run in order wherever it waits: at the prompt, in a
+// pause, in the key wait after a break.
+TEST(WebPlatform, StopFromThePageEndsTheRunInOrder) {
+    const std::vector<std::vector<BrowserKey>> waits = {
+        {keyDown("Digit1", "1")},
+        {keyDown("Pause", "Pause")},
+        {keyDown("KeyC", "c", true)},
+    };
+    for (const auto& keys : waits) {
+        Tab tab;
+        for (const BrowserKey& event : keys) tab.page.step({event});
+        tab.page.stopAtTheEnd = true;
+        EXPECT_EQ(tab.run(""), 128 + 15) << keys[0].code;
+        EXPECT_EQ(tab.page.cursorShape, (CursorShape{6, 7})) << keys[0].code;  // the screen given back
+    }
+}
+
+TEST(RunRequest, TextAreaLinesEndInCrLf) {
+    EXPECT_EQ(standardInputFromText("1000\n-1"), "1000\r\n-1\r\n");
+    EXPECT_EQ(standardInputFromText("5\r\n\né\r"), "5\r\n\r\n\x82\r\n");
+    EXPECT_EQ(standardInputFromText(""), "");
+}
+
 TEST(PageText, BytesAsAPrinterPutsThem) {
     EXPECT_EQ(pageText("Dec...:  5\r\n"), "Dec...:  5\n");
     EXPECT_EQ(pageText("\t1\a\x0c<b>\x01\x82\x7f"), "\t1\n<b>☺é⌂");
