@@ -104,6 +104,7 @@
   const keys = [];
   let keyWaiter = null;
   function wake() {
+    document.body.dataset.waiting = "no";
     if (keyWaiter) {
       const resolve = keyWaiter;
       keyWaiter = null;
@@ -221,27 +222,30 @@
       resolve();
     }
   }
-  function formQuery() {
-    const columns = $("columns").value === "40" ? "&columns=40" : "";
-    return `?args=${encodeURIComponent($("command").value)}${columns}`;
+  function columnsSetting() {
+    return $("columns").value === "40" ? "&columns=40" : "";
   }
-  function startFromForm(input = null) {
-    const query = formQuery();
+  function startFromForm() {
+    const query = `?args=${encodeURIComponent($("command").value)}${columnsSetting()}`;
     try {
       history.replaceState(null, "", query);  // the address names the run, so it can be shared
     } catch {
       // a page opened from disk may not change its address
     }
-    askForRun({ query, input });
+    askForRun({ query, input: null });
     focusKeyboard();
+  }
+  // With standard input the command line is empty: the entries come from the input.
+  function startWithInput(input) {
+    askForRun({ query: `?args=${columnsSetting()}`, input });
   }
   $("command-form").addEventListener("submit", (e) => {
     e.preventDefault();
     startFromForm();
   });
-  $("run-text").addEventListener("click", () => startFromForm($("stdin").value));
+  $("run-text").addEventListener("click", () => startWithInput($("stdin").value));
   async function runFile(file) {
-    startFromForm(new Uint8Array(await file.arrayBuffer()));
+    startWithInput(new Uint8Array(await file.arrayBuffer()));
   }
   $("stdin-file").addEventListener("change", (e) => {
     if (e.target.files.length) runFile(e.target.files[0]);
@@ -279,7 +283,9 @@
     outputText(text) { stdout.append(text); },
     takeKey() { return keys.shift(); },
     keyQueued() {
-      return keys.length || stopping ? Promise.resolve() : new Promise((resolve) => { keyWaiter = resolve; });
+      if (keys.length || stopping) return Promise.resolve();
+      document.body.dataset.waiting = "yes";  // every key taken: tests wait for this
+      return new Promise((resolve) => { keyWaiter = resolve; });
     },
     stopWanted() { return stopping; },
     runWanted() {
@@ -290,6 +296,7 @@
       wanted = null;
       running = true;
       keys.length = 0;
+      document.body.dataset.waiting = "no";
       if (run.input !== null) stdout.textContent = "";
       document.body.dataset.state = "running";
       delete document.body.dataset.status;
@@ -298,7 +305,7 @@
       return run;
     },
     showCommandLine(tail, columns) {
-      $("command").value = tail;
+      if (page.current.input === null) $("command").value = tail;
       $("columns").value = String(columns);
     },
     runEnded: showEnd,
