@@ -71,6 +71,18 @@ export async function open(page, base, query = "") {
   await page.waitForFunction(() => document.body.dataset.state);
 }
 
+// Notes, in the page, the time from the start of its navigation to the first moment the
+// screen shows the text; read it with shownAt once it has appeared.
+export function noteWhenShown(page, text) {
+  return page.addInitScript((wanted) => {
+    new MutationObserver(() => {
+      if (window.shownAt === undefined && document.getElementById("rows")?.textContent.includes(wanted))
+        window.shownAt = performance.now();
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  }, text);
+}
+export const shownAt = (page) => page.evaluate(() => Math.round(window.shownAt));
+
 export function rows(page) {
   return page.$$eval("#rows > .row", (all) => all.map((row) => row.textContent.replace(/ +$/, "")));
 }

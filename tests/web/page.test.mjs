@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { banner, colour, colourAt, ended, fileUrl, idle, launch, open, rows, serve, type, waitForRow } from "./harness.mjs";
+import { banner, colour, colourAt, ended, fileUrl, idle, launch, noteWhenShown, open, rows, serve, shownAt, type,
+         waitForRow } from "./harness.mjs";
 
 let browser;
 let server;
@@ -28,10 +29,10 @@ for (const origin of ["loopback server", "file://"]) {
 
     test("a query string converts its number, banner yellow and result bright white", async (t) => {
       const page = await newPage();
-      const start = Date.now();
+      await noteWhenShown(page, "00000011 11101000");
       await open(page, base(), "?1000");
       assert.equal(await ended(page), 0);
-      t.diagnostic(`load to result: ${Date.now() - start} ms`);
+      t.diagnostic(`from navigation to the result on the screen: ${await shownAt(page)} ms`);
       assert.deepEqual((await rows(page)).slice(0, 5), [banner, "", "00000011 11101000", "", ""]);
       assert.equal(await colourAt(page, 1, 1), colour.yellow);
       assert.equal(await colourAt(page, 1, 70), colour.yellow);
@@ -43,10 +44,10 @@ for (const origin of ["loopback server", "file://"]) {
 
     test("without a query the prompt waits, and a typed entry gives its pattern", async (t) => {
       const page = await newPage();
-      const start = Date.now();
+      await noteWhenShown(page, "Dec...:");
       await page.goto(base());
       await waitForRow(page, 3, "Dec...:");
-      t.diagnostic(`load to prompt: ${Date.now() - start} ms`);
+      t.diagnostic(`from navigation to the prompt on the screen: ${await shownAt(page)} ms`);
       await type(page, "1000\r");
       await waitForRow(page, 4, "00000011 11101000");
       assert.equal(await colourAt(page, 3, 1), colour.lightGrey);
