@@ -2,25 +2,16 @@
 // output shown as text; a run asked for while another waits; the downloads.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { banner, chord, ended, idle, launch, open, serve, type, waitForRow } from "./harness.mjs";
+import { atPrompt, banner, chord, ended, newPage, open, session, type, waitForRow } from "./harness.mjs";
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = session();
 
-async function newPage(query = "?0") {
-  const page = await browser.newPage();
-  page.on("pageerror", (error) => assert.fail(`the page threw: ${error.message}`));
-  await open(page, server.url, query);
+// A page whose first run has ended.
+async function afterARun() {
+  const page = await newPage(shared);
+  await open(page, shared.server.url, "?0");
   await ended(page);
   return page;
 }
@@ -29,7 +20,7 @@ const output = (page) => page.textContent("#stdout");
 const entries = `${banner}\n\nDec...:  1000\n00000011 11101000\n\nDec...:  -1\n11111111 11111111\n\nDec...:  `;
 
 test("the text area's lines are the entries, the output shown as text", async () => {
-  const page = await newPage();
+  const page = await afterARun();
   await page.fill("#stdin", "1000\n-1");  // the last line without its line end still counts
   await page.click("#run-text");
   assert.equal(await ended(page), 0);
@@ -39,7 +30,7 @@ test("the text area's lines are the entries, the output shown as text", async ()
 });
 
 test("a chosen file and a dropped file are read byte for byte", async () => {
-  const page = await newPage();
+  const page = await afterARun();
   await page.setInputFiles("#stdin-file", { name: "in.txt", mimeType: "text/plain", buffer: Buffer.from("1000\r\n-1\r\n") });
   assert.equal(await ended(page), 0);
   assert.equal(await output(page), entries);
@@ -56,7 +47,7 @@ test("a chosen file and a dropped file are read byte for byte", async () => {
 });
 
 test("input is data: markup in it stays text", async () => {
-  const page = await newPage();
+  const page = await afterARun();
   await page.fill("#stdin", "<img src=x onerror=alert(1)>");
   await page.click("#run-text");
   await ended(page);
@@ -66,10 +57,7 @@ test("input is data: markup in it stays text", async () => {
 });
 
 test("a run asked for while the prompt waits stops that program first", async () => {
-  const page = await browser.newPage();
-  await open(page, server.url);
-  await waitForRow(page, 3, "Dec...:");
-  await idle(page);
+  const page = await atPrompt(shared);
   await page.fill("#stdin", "7");
   await page.click("#run-text");
   await page.waitForFunction(() => document.querySelector("#stdout").textContent.includes("00000000 00000111"));
@@ -78,10 +66,7 @@ test("a run asked for while the prompt waits stops that program first", async ()
 });
 
 test("the printer's paper downloads as a text file with CR LF line ends", async () => {
-  const page = await browser.newPage();
-  await open(page, server.url);
-  await waitForRow(page, 3, "Dec...:");
-  await idle(page);
+  const page = await atPrompt(shared);
   await chord(page, ["Control", "p"]);
   await type(page, "5\r\r");
   assert.equal(await ended(page), 0);

@@ -1,9 +1,11 @@
 // What the browser tests share: Debian's chromium driven by playwright-core, a server for
 // the page's folder on the loopback interface, and the page read as a person reads it.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import http from "node:http";
 import path from "node:path";
+import { after, afterEach, before } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import { chromium } from "playwright-core";
@@ -63,6 +65,28 @@ export async function serve(dir = pageDir) {
   };
 }
 
+// One browser and one loopback server for the tests of a file, closed after them. A test
+// fails when a page of it threw.
+export function session() {
+  const shared = { browser: null, server: null, pageErrors: [] };
+  before(async () => {
+    shared.browser = await launch();
+    shared.server = await serve();
+  });
+  afterEach(() => assert.deepEqual(shared.pageErrors.splice(0), [], "errors thrown in the page"));
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
+export async function newPage(shared) {
+  const page = await shared.browser.newPage();
+  page.on("pageerror", (error) => shared.pageErrors.push(error.message));
+  return page;
+}
+
 export const fileUrl = pathToFileURL(path.join(path.resolve(pageDir), "index.html")).href;
 
 // Opens the page with a query string and waits until its run has started.
@@ -94,6 +118,15 @@ export async function waitForRow(page, row, text) {
   } catch {
     throw new Error(`row ${row} never read ${JSON.stringify(text)}; the screen:\n${(await rows(page)).join("\n")}`);
   }
+}
+
+// A new page from the server, its program waiting at the prompt.
+export async function atPrompt(shared) {
+  const page = await newPage(shared);
+  await open(page, shared.server.url);
+  await waitForRow(page, 3, "Dec...:");
+  await idle(page);
+  return page;
 }
 
 // Until the program has taken every key and waits again.

@@ -3,30 +3,11 @@
 // browser keeps. Releases are steps of their own: the program takes each press before the
 // key is let go, as it would from a person.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { chord, ended, idle, launch, open, rows, serve, type, waitForRow } from "./harness.mjs";
+import { atPrompt, chord, ended, idle, rows, session, type, waitForRow } from "./harness.mjs";
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// A fresh page at the prompt.
-async function atPrompt() {
-  const page = await browser.newPage();
-  page.on("pageerror", (error) => assert.fail(`the page threw: ${error.message}`));
-  await open(page, server.url);
-  await waitForRow(page, 3, "Dec...:");
-  await idle(page);
-  return page;
-}
+const shared = session();
 
 async function pressEach(page, keys) {
   for (const key of keys) {
@@ -62,7 +43,7 @@ test("the editing keys give the edited entry", async () => {
     { keys: ["5", "Numpad4", "3", "Enter"], result: "00000000 00000011" },                        // keypad Left: 3
   ];
   for (const c of cases) {
-    const page = await atPrompt();
+    const page = await atPrompt(shared);
     await pressEach(page, c.keys);
     await waitForRow(page, 4, c.result);
     await finish(page);
@@ -70,7 +51,7 @@ test("the editing keys give the edited entry", async () => {
 });
 
 test("the cursor is an underline in overwrite and taller in insert, with the insert state shown", async () => {
-  const page = await atPrompt();
+  const page = await atPrompt(shared);
   const cursor = () => page.evaluate(() => {
     const box = document.querySelector("#cursor").getBoundingClientRect();
     return { height: Math.round(box.height), insert: document.querySelector("#insert").classList.contains("on") };
@@ -87,7 +68,7 @@ test("the cursor is an underline in overwrite and taller in insert, with the ins
 
 test("Ctrl+Pause and Ctrl+C break, and a key after the releases returns to the system", async () => {
   for (const keys of [["Control", "Pause"], ["Control", "c"], ["Control", "ScrollLock"]]) {
-    const page = await atPrompt();
+    const page = await atPrompt(shared);
     await type(page, "12");
     await chord(page, keys);
     await waitForRow(page, 4, "Press any key to return to system");
@@ -107,7 +88,7 @@ test("a pause is ended by a key that the prompt never sees, not by a release", a
     { keys: ["Control", "NumLock"], release: ["NumLock", "Control"] },
   ];
   for (const p of pauses) {
-    const page = await atPrompt();
+    const page = await atPrompt(shared);
     await chord(page, p.keys, p.release);
     await type(page, "a");  // ends the pause, swallowed
     await type(page, "5");
@@ -120,7 +101,7 @@ test("a pause is ended by a key that the prompt never sees, not by a release", a
 
 test("Ctrl+T shows and hides the label line, from the keyboard and from its button", async () => {
   const labels = "1       2       3       4       5       6       7       8       9       10";
-  const page = await atPrompt();
+  const page = await atPrompt(shared);
   await pressEach(page, ["Control+t"]);
   await waitForRow(page, 25, labels);
   await pressEach(page, ["Control+t"]);
@@ -132,7 +113,7 @@ test("Ctrl+T shows and hides the label line, from the keyboard and from its butt
 
 test("printer echo with Ctrl+P and with Ctrl+PrintScreen fills the printer panel", async () => {
   for (const keys of [["Control", "p"], ["Control", "PrintScreen"]]) {
-    const page = await atPrompt();
+    const page = await atPrompt(shared);
     await chord(page, keys);
     await type(page, "5\r");
     await waitForRow(page, 4, "00000000 00000101");
@@ -145,7 +126,7 @@ test("printer echo with Ctrl+P and with Ctrl+PrintScreen fills the printer panel
 });
 
 test("text typed without a key, control glyphs and keys without an action", async () => {
-  const page = await atPrompt();
+  const page = await atPrompt(shared);
   await pressEach(page, ["Control+a", "Control+d"]);
   await page.keyboard.insertText("¢⌂é");  // as an input method or on-screen keyboard gives it
   await waitForRow(page, 3, "Dec...:  ☺♦¢⌂é");
@@ -161,7 +142,7 @@ test("text typed without a key, control glyphs and keys without an action", asyn
 });
 
 test("the page's buttons send the keys a browser window keeps", async () => {
-  const page = await atPrompt();
+  const page = await atPrompt(shared);
   await type(page, "12");
   await click(page, "Ctrl+Tab");  // no action: a beep
   assert.equal(await page.getAttribute("#screen", "data-beeps"), "1");

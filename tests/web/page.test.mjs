@@ -1,34 +1,19 @@
 // The page as it opens: from the loopback server and from disk, the query string as the
 // command line, colours read from computed styles, running again, a reload mid-entry.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { banner, colour, colourAt, ended, fileUrl, idle, launch, noteWhenShown, open, rows, serve, shownAt, type,
+import { banner, colour, colourAt, ended, fileUrl, idle, newPage, noteWhenShown, open, rows, session, shownAt, type,
          waitForRow } from "./harness.mjs";
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function newPage() {
-  const page = await browser.newPage();
-  page.on("pageerror", (error) => assert.fail(`the page threw: ${error.message}`));
-  return page;
-}
+const shared = session();
 
 for (const origin of ["loopback server", "file://"]) {
   describe(`opened from the ${origin}`, () => {
-    const base = () => (origin === "file://" ? fileUrl : server.url);
+    const base = () => (origin === "file://" ? fileUrl : shared.server.url);
 
     test("a query string converts its number, banner yellow and result bright white", async (t) => {
-      const page = await newPage();
+      const page = await newPage(shared);
       await noteWhenShown(page, "00000011 11101000");
       await open(page, base(), "?1000");
       assert.equal(await ended(page), 0);
@@ -43,7 +28,7 @@ for (const origin of ["loopback server", "file://"]) {
     });
 
     test("without a query the prompt waits, and a typed entry gives its pattern", async (t) => {
-      const page = await newPage();
+      const page = await newPage(shared);
       await noteWhenShown(page, "Dec...:");
       await page.goto(base());
       await waitForRow(page, 3, "Dec...:");
@@ -67,9 +52,9 @@ test("query strings as command lines", async () => {
     { query: "?1E10", row: 3, text: "That number is too large" },
     { query: "?5&columns=40", row: 4, text: "00000000 00000101" },
   ];
-  const page = await newPage();
+  const page = await newPage(shared);
   for (const c of cases) {
-    await open(page, server.url, c.query);
+    await open(page, shared.server.url, c.query);
     assert.equal(await ended(page), 0, c.query);
     await waitForRow(page, c.row, c.text);
   }
@@ -79,8 +64,8 @@ test("query strings as command lines", async () => {
 });
 
 test("an ended program runs again with Enter, below its last output, and the field's command line", async () => {
-  const page = await newPage();
-  await open(page, server.url, "?1");
+  const page = await newPage(shared);
+  await open(page, shared.server.url, "?1");
   assert.equal(await ended(page), 0);
   assert.equal(await page.inputValue("#command"), "1");
   await page.keyboard.press("Enter");
@@ -95,8 +80,8 @@ test("an ended program runs again with Enter, below its last output, and the fie
 });
 
 test("a reload mid-entry starts afresh", async () => {
-  const page = await newPage();
-  await open(page, server.url);
+  const page = await newPage(shared);
+  await open(page, shared.server.url);
   await waitForRow(page, 3, "Dec...:");
   await type(page, "12");
   await waitForRow(page, 3, "Dec...:  12");
@@ -110,8 +95,8 @@ test("a reload mid-entry starts afresh", async () => {
 });
 
 test("the screen scales with the window and keeps its 80 columns", async () => {
-  const page = await newPage();
-  await open(page, server.url, "?1000");
+  const page = await newPage(shared);
+  await open(page, shared.server.url, "?1000");
   await ended(page);
   const widths = [];
   for (const [width, height] of [[640, 560], [1600, 1400]]) {
