@@ -1,7 +1,10 @@
-// readNumber + toLong32 + formatBits per entry over a mixed corpus, beside glibc's strtod
-// followed by lrint on the same corpus, in the same run; prints the ratio.
+// The reader (read and round to 32 bits) over a corpus of decimal entries of the kinds
+// users type, beside glibc's strtod, std::from_chars and fast_float, each followed by
+// lrint, on the same entries in the same run; and the reader with the bit formatter.
+// Prints each one's time per entry as a ratio to fast_float + lrint.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if VELMORIQUE_HAVE_FAST_FLOAT
+#include <fast_float/fast_float.h>
+#endif
 
 #include "foundation/run_hooks.h"
 #include "number/number_reader.h"
@@ -18,6 +25,8 @@ using namespace velmorique;
 
 namespace {
 
+// Integers small and large, negative ones, fractions, exponents and halves: every entry
+// a decimal number that all the readers compared here understand.
 std::vector<std::string> corpus() {
     std::mt19937 rng(42);
     std::vector<std::string> entries;
@@ -28,11 +37,16 @@ std::vector<std::string> corpus() {
             case 1: entries.push_back(std::to_string(static_cast<int64_t>(rng()) - 2147483648LL)); break;
             case 2: entries.push_back(std::to_string(pick(1000)) + "." + std::to_string(pick(1000))); break;
             case 3: entries.push_back(std::to_string(pick(10)) + "." + std::to_string(pick(100)) + "E" + std::to_string(pick(8))); break;
-            case 4: entries.push_back("-" + std::to_string(pick(65536))); break;
+            case 4: entries.push_back(std::string("-").append(std::to_string(pick(65536)))); break;
             default: entries.push_back(std::to_string(pick(32768)) + ".5"); break;
         }
     }
     return entries;
+}
+
+const std::vector<std::string>& entries() {
+    static const std::vector<std::string> all = corpus();
+    return all;
 }
 
 // Nothing ever waits at its check points, as in a redirected run without signals.
@@ -46,45 +60,63 @@ struct Quiet : QuietWord, RunHooks {
     void endOnBreak() override { std::abort(); }
 };
 
-const std::vector<std::string>& entries() {
-    static const std::vector<std::string> all = corpus();
-    return all;
-}
-
-void velmoriqueReader(benchmark::State& state) {
+void velmoriqueReadAndFormat(benchmark::State& state) {
     std::vector<Text> texts(entries().begin(), entries().end());
     ProgramState program;
     Quiet hooks;
     std::size_t i = 0;
     for (auto _ : state) {
-        program.value = toLong32(readNumber(texts[i++ & 4095]));
+        program.value = readLong32(texts[i++ & 4095]);
         formatBits(program, hooks);
         benchmark::DoNotOptimize(program.resultText);
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void velmoriqueReadOnly(benchmark::State& state) {
+void velmoriqueRead(benchmark::State& state) {
     std::vector<Text> texts(entries().begin(), entries().end());
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(toLong32(readNumber(texts[i++ & 4095])));
+    for (auto _ : state) benchmark::DoNotOptimize(readLong32(texts[i++ & 4095]));
     state.SetItemsProcessed(state.iterations());
 }
 
 void strtodLrint(benchmark::State& state) {
     std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(std::lrint(std::strtod(entries()[i++ & 4095].c_str(), nullptr)));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void fromCharsLrint(benchmark::State& state) {
+    std::size_t i = 0;
     for (auto _ : state) {
-        const long v = std::lrint(std::strtod(entries()[i++ & 4095].c_str(), nullptr));
-        benchmark::DoNotOptimize(v);
+        const std::string& e = entries()[i++ & 4095];
+        double value = 0;
+        std::from_chars(e.data(), e.data() + e.size(), value);
+        benchmark::DoNotOptimize(std::lrint(value));
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(velmoriqueReader);
-BENCHMARK(velmoriqueReadOnly);
+BENCHMARK(velmoriqueReadAndFormat);
+BENCHMARK(velmoriqueRead);
 BENCHMARK(strtodLrint);
+BENCHMARK(fromCharsLrint);
 
-// Collects the time per entry of each benchmark to print their ratio.
+#if VELMORIQUE_HAVE_FAST_FLOAT
+void fastFloatLrint(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& e = entries()[i++ & 4095];
+        double value = 0;
+        fast_float::from_chars(e.data(), e.data() + e.size(), value);
+        benchmark::DoNotOptimize(std::lrint(value));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(fastFloatLrint);
+#endif
+
+// Collects the time per entry of each benchmark to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -100,12 +132,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.perEntry["strtodLrint"];
-    for (const auto& [name, label] : {std::pair<std::string, std::string>{"velmoriqueReader", "readNumber+toLong32+formatBits"},
-                                      {"velmoriqueReadOnly", "readNumber+toLong32"}}) {
-        const double ours = reporter.perEntry[name];
-        if (ours > 0 && baseline > 0)
-            std::printf("%s / strtod+lrint: %.2f (below 1 is faster)\n", label.c_str(), ours / baseline);
-    }
+    const std::string baseline = reporter.perEntry.count("fastFloatLrint") ? "fastFloatLrint" : "strtodLrint";
+    const double base = reporter.perEntry[baseline];
+    for (const auto& [name, perEntry] : reporter.perEntry)
+        if (base > 0 && name != baseline) std::printf("%s / %s: %.2f (below 1 is faster)\n", name.c_str(), baseline.c_str(), perEntry / base);
     return 0;
 }

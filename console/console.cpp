@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/bytes.h"
 #include "foundation/errors.h"
 
 namespace velmorique {
@@ -110,21 +111,33 @@ void Console::prepareScreen() {
     }
 }
 
+namespace {
+// The largest foreground, background and border, in the order setColour takes them.
+constexpr std::array<int, 3> colourLimits{31, 15, 15};
+bool colourFits(int value, std::size_t position) { return value >= 0 && value <= colourLimits[position]; }
+}  // namespace
+
 void Console::setColour(std::initializer_list<std::optional<int>> values) {
     prepareScreen();
     const auto given = std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
     if (given == 0 || values.size() > 3) raiseError(error::illegalFunctionCall);
-    const std::array<int, 3> limits{31, 15, 15};
     std::array<uint8_t, 3> chosen{state.foreground, state.background, state.border};
-    std::size_t i = 0;
-    for (const auto& value : values) {
-        if (value) {
-            if (*value < 0 || *value > 255 || *value > limits[i]) raiseError(error::illegalFunctionCall);
-            chosen[i] = static_cast<uint8_t>(*value);
-        }
-        ++i;
+    for (std::size_t i = 0; i < chosen.size() && i < values.size(); ++i) {
+        const std::optional<int>& value = values.begin()[i];
+        if (!value) continue;
+        if (!colourFits(*value, i)) raiseError(error::illegalFunctionCall);
+        chosen[i] = static_cast<uint8_t>(*value);
     }
-    auto [foreground, background, border] = chosen;
+    applyColours(chosen[0], chosen[1], chosen[2]);
+}
+
+void Console::setColour(int foreground, int background) {
+    prepareScreen();
+    if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
+    applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.border);
+}
+
+void Console::applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
     if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
         const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
         if (!reverseVideo) background = 0;
@@ -147,8 +160,7 @@ void Console::printLine(const Text& text) {
     newLine();
 }
 
-void Console::putText(std::string_view text) {
-    if (state.outputRedirected) return putRedirectedText(text);
+void Console::putScreenText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<uint8_t>(text[i]);
@@ -173,19 +185,8 @@ void Console::putText(std::string_view text) {
     endOperation();
 }
 
-bool Console::isControl(uint8_t c) const {
-    switch (c) {
-        case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31: return true;
-        default: return false;
-    }
-}
 
-void Console::putChar(uint8_t c) {
-    if (state.outputRedirected) {
-        advanceFileColumn(c);
-        if (c == '\r' || c == '\n') emitRedirected('\r');
-        return emitRedirected(c == '\r' ? '\n' : static_cast<char>(c));
-    }
+void Console::putCharOnScreenAndPrinter(uint8_t c) {
     if (state.printerEcho) {
         const DeviceCondition failed = platform_.writePrinter(c);
         if (failed != DeviceCondition::none) raiseError(deviceError(failed));
@@ -211,54 +212,20 @@ void Console::putCharOnScreen(uint8_t c) {
     state.outputRedirected = redirected;
 }
 
-void Console::advanceFileColumn(uint8_t c) {
-    if (c == '\t')
-        state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
-    else if (c >= 10 && c <= 13)
-        state.fileColumn = 1;
-    else
-        ++state.fileColumn;
-}
-
-namespace {
-// Whether any of the eight bytes is below 14: the tab and line-ending bytes are among them.
-bool hasByteBelow14(uint64_t word) {
-    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    return ((word - ones * 14) & ~word & highs) != 0;
-}
-}  // namespace
-
-void Console::emitRedirected(char byte) {
-    OutputBlock& block = platform_.standardOutputBlock();
-    *block.used++ = byte;
-    if (block.full()) flushOutput();
-}
-
 void Console::putRedirectedText(std::string_view text) {
     // The same bytes and columns as one putChar each; a full block is handed over at once,
-    // so a failing output stops at the same byte however the text came.
+    // so a failing output stops at the same byte however the text came. A text without a
+    // tab or line-ending byte (all below 14) that fits the block goes in as it is.
     OutputBlock& block = platform_.standardOutputBlock();
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        uint64_t word;
-        if (end - p >= 8 && block.end - block.used >= 8 && (std::memcpy(&word, p, 8), !hasByteBelow14(word))) {
-            std::memcpy(block.used, p, 8);  // eight plain bytes, one column each
-            block.used += 8;
-            p += 8;
-            state.fileColumn = static_cast<uint8_t>(state.fileColumn + 8);
-            if (block.full()) flushOutput();
-            continue;
-        }
-        const char c = *p++;
-        advanceFileColumn(static_cast<uint8_t>(c));
-        if (c == '\r' || c == '\n') {
-            emitRedirected('\r');
-            emitRedirected('\n');
-        } else {
-            emitRedirected(c);
-        }
+    if (text.size() <= static_cast<std::size_t>(block.end - block.used) &&
+        firstByteBelow(text.data(), text.size(), 14) == text.size()) {
+        moveBytes(block.used, text.data(), text.size());
+        block.used += text.size();
+        state.fileColumn = static_cast<uint8_t>(state.fileColumn + text.size());
+        if (block.full()) flushOutput();
+        return;
     }
+    for (const char c : text) putChar(static_cast<uint8_t>(c));
 }
 
 void Console::writeToScreen(uint8_t c) {
@@ -280,49 +247,77 @@ void Console::writeGlyph(uint8_t c) {
 bool Console::mayMoveUp() const { return state.viewTop < state.cursorRow && state.cursorRow <= state.viewBottom; }
 bool Console::mayMoveDown() const { return state.viewTop <= state.cursorRow && state.cursorRow < state.viewBottom; }
 
+namespace {
+
+// The ten bytes that act on the cursor or the screen; every other byte is a glyph.
+enum class ControlAction : uint8_t { glyph, beep, tab, newRow, toViewTop, clearViewport, right, left, up, down };
+
+constexpr std::array<ControlAction, 32> controlActions = [] {
+    std::array<ControlAction, 32> table{};
+    table[7] = ControlAction::beep;
+    table[9] = ControlAction::tab;
+    table[10] = ControlAction::newRow;
+    table[11] = ControlAction::toViewTop;
+    table[12] = ControlAction::clearViewport;
+    table[13] = ControlAction::newRow;
+    table[28] = ControlAction::right;
+    table[29] = ControlAction::left;
+    table[30] = ControlAction::up;
+    table[31] = ControlAction::down;
+    return table;
+}();
+
+ControlAction controlAction(uint8_t c) { return c < controlActions.size() ? controlActions[c] : ControlAction::glyph; }
+
+}  // namespace
+
+bool Console::isControl(uint8_t c) const { return controlAction(c) != ControlAction::glyph; }
+
 void Console::writeControl(uint8_t c) {
-    switch (c) {
-        case 7: consoleBeep(); break;
-        case 9: writeTab(); break;
-        case 10:
-        case 13: newRow(); break;
-        case 11:
-            state.cursorRow = state.viewTop;
-            state.cursorColumn = 1;
-            break;
-        case 12:
+    switch (controlAction(c)) {
+        case ControlAction::beep: consoleBeep(); break;
+        case ControlAction::tab: writeTab(); break;
+        case ControlAction::newRow: newRow(); break;
+        case ControlAction::toViewTop: toViewTop(); break;
+        case ControlAction::clearViewport:
             clearViewport();
             showKeyLabels();
-            state.cursorRow = state.viewTop;
-            state.cursorColumn = 1;
+            toViewTop();
             break;
-        case 28:
-            if (state.cursorColumn >= state.screenColumns) {
-                if (mayMoveDown()) {
-                    ++state.cursorRow;
-                    state.cursorColumn = 1;
-                }
-            } else {
-                ++state.cursorColumn;
-            }
-            break;
-        case 29:
-            if (state.cursorColumn == 1) {
-                if (mayMoveUp()) {
-                    --state.cursorRow;
-                    state.cursorColumn = state.screenColumns;
-                }
-            } else {
-                state.cursorColumn = std::min<uint8_t>(state.cursorColumn - 1, state.screenColumns);
-            }
-            break;
-        case 30:
+        case ControlAction::right: cursorRightOne(); break;
+        case ControlAction::left: cursorLeftOne(); break;
+        case ControlAction::up:
             if (mayMoveUp()) --state.cursorRow;
             break;
-        case 31:
+        case ControlAction::down:
             if (mayMoveDown()) ++state.cursorRow;
             break;
-        default: break;
+        case ControlAction::glyph: break;
+    }
+}
+
+void Console::toViewTop() {
+    state.cursorRow = state.viewTop;
+    state.cursorColumn = 1;
+}
+
+// From the last column (or the pending wrap) to the next row's first, where the cursor may move down.
+void Console::cursorRightOne() {
+    if (state.cursorColumn < state.screenColumns) {
+        ++state.cursorColumn;
+    } else if (mayMoveDown()) {
+        ++state.cursorRow;
+        state.cursorColumn = 1;
+    }
+}
+
+// From the first column to the last of the row above, where the cursor may move up.
+void Console::cursorLeftOne() {
+    if (state.cursorColumn > 1) {
+        state.cursorColumn = std::min<uint8_t>(state.cursorColumn - 1, state.screenColumns);
+    } else if (mayMoveUp()) {
+        --state.cursorRow;
+        state.cursorColumn = state.screenColumns;
     }
 }
 

@@ -26,10 +26,16 @@ public:
     // Up to three values (foreground, background, border); a fourth is the error of a
     // value after the border. Raises 5 and changes nothing on a bad value.
     void setColour(std::initializer_list<std::optional<int>> values);
-    void setColour(int foreground, int background) { setColour({foreground, background}); }
+    void setColour(int foreground, int background);
     void printLine(const Text& text);
-    void putText(std::string_view text);
-    void putChar(uint8_t c);
+    void putText(std::string_view text) {
+        if (state.outputRedirected) return putRedirectedText(text);
+        putScreenText(text);
+    }
+    void putChar(uint8_t c) {
+        if (state.outputRedirected) return putRedirectedChar(c);
+        putCharOnScreenAndPrinter(c);
+    }
     void putScreenChar(uint8_t c);
     // putChar as if standard output were the console: the screen, and the printer echo.
     void putCharOnScreen(uint8_t c);
@@ -55,13 +61,35 @@ public:
 
 private:
     void prepareScreen();
+    void applyColours(uint8_t foreground, uint8_t background, uint8_t border);
     void putRedirectedText(std::string_view text);
-    void emitRedirected(char byte);
-    void advanceFileColumn(uint8_t c);
+    void putScreenText(std::string_view text);
+    void putRedirectedChar(uint8_t c) {
+        advanceFileColumn(c);
+        if (c == '\r' || c == '\n') emitRedirected('\r');
+        emitRedirected(c == '\r' ? '\n' : static_cast<char>(c));
+    }
+    void putCharOnScreenAndPrinter(uint8_t c);
+    void emitRedirected(char byte) {
+        OutputBlock& block = platform_.standardOutputBlock();
+        *block.used++ = byte;
+        if (block.full()) flushOutput();
+    }
+    void advanceFileColumn(uint8_t c) {
+        if (c == '\t')
+            state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
+        else if (c >= 10 && c <= 13)
+            state.fileColumn = 1;
+        else
+            ++state.fileColumn;
+    }
     void writeToScreen(uint8_t c);
     void writeGlyph(uint8_t c);
     void writeControl(uint8_t c);
     void writeTab();
+    void toViewTop();
+    void cursorRightOne();
+    void cursorLeftOne();
     void newRow();
     void clearViewport();
     void storeCursor();

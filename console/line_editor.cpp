@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "foundation/bytes.h"
 #include "foundation/errors.h"
 
 namespace velmorique {
@@ -41,17 +43,7 @@ constexpr std::array<ExtendedKey, 25> extendedTable{{
     {0x53, 0x7F},  // Del
 }};
 
-// The first eleven actions switch insert mode off before they act.
-bool endsInsertMode(uint8_t code) {
-    switch (code) {
-        case editCode::previousWord: case editCode::breakKey: case editCode::eraseToEnd:
-        case editCode::nextWord: case editCode::lineFeed: case editCode::home: case editCode::enter:
-        case editCode::end: case editCode::eraseEntry: case editCode::right: case editCode::left:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isPlainByte(char c) { return static_cast<uint8_t>(c) >= 0x20; }
 
 bool isWordCharacter(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -76,11 +68,12 @@ public:
         : e_(e), console_(console), platform_(platform), run_(run), state_(console.state) {}
 
     void run() {
-        e_ = LineEditor{};
         resolvePendingWrap();
         console_.endOperation();
+        bool insertBit = e_.insertMode;
+        platform_.setInsertState(insertBit);
         while (!e_.finished) {
-            platform_.setInsertState(e_.insertMode);
+            if (e_.insertMode != insertBit) platform_.setInsertState(insertBit = e_.insertMode);
             if (!state_.inputRedirected && !platform_.keyWaiting()) storeTypeahead();
             const EditKey key = readKey();
             if (key.editCode == 0) {
@@ -90,7 +83,7 @@ public:
                 storeTypeahead();
                 act(key.editCode);
             }
-            console_.endOperation();
+            if (!noScreen()) console_.endOperation();
         }
         console_.hideCursor();
         console_.endOperation();
@@ -116,7 +109,35 @@ private:
         return translateBiosKey(platform_.readKey(), extendedServices);
     }
 
+    // Without a screen nothing is echoed before Enter, so the bytes already read ahead from
+    // the input need no read each: plain bytes (20h and up) go straight into the typeahead
+    // batch, stored 16 at a time and consumed as they are taken, exactly as reading them
+    // one by one does, and the first other byte is the next key. Nothing when the input
+    // holds no byte read ahead.
+    std::optional<EditKey> takeBufferedBytes() {
+        for (;;) {
+            run_.signalPoint();
+            const std::string_view ahead = platform_.bufferedStandardInput();
+            const std::size_t room = LineEditor::typeaheadSize - e_.typeaheadCount;
+            const std::size_t n = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
+            moveBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
+            e_.typeaheadCount = static_cast<uint8_t>(e_.typeaheadCount + n);
+            if (n == ahead.size()) {
+                platform_.consumeStandardInput(n);
+                return std::nullopt;
+            }
+            const auto next = static_cast<uint8_t>(ahead[n]);
+            platform_.consumeStandardInput(n + 1);
+            if (!isPlainByte(static_cast<char>(next))) return withControlTable(next);
+            // A seventeenth plain byte: taking it stores the full batch first.
+            storeTypeahead();
+            e_.typeahead[e_.typeaheadCount++] = next;
+        }
+    }
+
     EditKey readRedirected() {
+        if (noScreen())
+            if (const std::optional<EditKey> key = takeBufferedBytes()) return *key;
         run_.signalPoint();  // input that never ends an entry still lets a signal end the program
         for (;;) {
             const ReadResult got = platform_.readStandardInput();
@@ -137,32 +158,41 @@ private:
         return e_.insertMode ? CursorShape{4, bottom} : CursorShape{bottom, bottom};
     }
 
+    // The editing actions by edit code, and whether each switches insert mode off before
+    // it acts (the first eleven do). A code without a row beeps, but for the function keys.
+    struct Action {
+        uint8_t code;
+        void (Editing::*run)();
+        bool endsInsertMode;
+    };
+    static const std::array<Action, 16> actions;
+
     void act(uint8_t code) {
-        if (endsInsertMode(code)) e_.insertMode = false;
-        switch (code) {
-            case editCode::previousWord: previousWord(); break;
-            case editCode::breakKey: breakEntry(); break;
-            case editCode::eraseToEnd: eraseToEnd(); break;
-            case editCode::nextWord: nextWord(); break;
-            case editCode::lineFeed: break;
-            case editCode::home: jumpTo(0); break;
-            case editCode::enter: finish(); break;
-            case editCode::end: jumpTo(e_.length); break;
-            case editCode::eraseEntry: eraseEntry(); break;
-            case editCode::right: cursorRight(); break;
-            case editCode::left: cursorLeft(); break;
-            case editCode::backspace: deleteLeft(); break;
-            case editCode::tab: tab(); break;
-            case editCode::switchInsert: e_.insertMode = !e_.insertMode; break;
-            case editCode::switchKeyLabels:
-                state_.keyLabelsShown = !state_.keyLabelsShown;
-                console_.showKeyLabels();
-                break;
-            case editCode::deleteKey: deleteUnder(); break;
-            default:
-                if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
-                break;
+        if (const Action* action = actionFor(code)) {
+            if (action->endsInsertMode) e_.insertMode = false;
+            return (this->*action->run)();
         }
+        if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
+    }
+
+    static const Action* actionFor(uint8_t code) {
+        // Each code's row in the table, found once.
+        static const std::array<int8_t, 256> rows = [] {
+            std::array<int8_t, 256> r;
+            r.fill(-1);
+            for (std::size_t i = 0; i < actions.size(); ++i) r[actions[i].code] = static_cast<int8_t>(i);
+            return r;
+        }();
+        return rows[code] < 0 ? nullptr : &actions[static_cast<std::size_t>(rows[code])];
+    }
+
+    void nothing() {}
+    void cursorToStart() { jumpTo(0); }
+    void cursorToEntryEnd() { jumpTo(e_.length); }
+    void switchInsertMode() { e_.insertMode = !e_.insertMode; }
+    void switchKeyLabels() {
+        state_.keyLabelsShown = !state_.keyLabelsShown;
+        console_.showKeyLabels();
     }
 
     // Screen tracking primitives.
@@ -182,7 +212,8 @@ private:
     }
 
     void stepLeft(int times) {
-        for (int i = 0; i < times; ++i) stepLeft();
+        if (noScreen()) return;
+        for (int i = 0; i < times; ++i) console_.stepLeft();
     }
 
     uint8_t underCursor() const { return e_.cursorIndex < e_.length ? e_.buffer[e_.cursorIndex] : ' '; }
@@ -200,6 +231,7 @@ private:
     }
 
     void repaint() {
+        if (noScreen()) return;  // every step of it would do nothing
         stepLeft(e_.oldCursor - e_.repaintFrom);
         for (uint16_t i = e_.repaintFrom; i < e_.length; ++i) echo(e_.buffer[i]);
         if (e_.oldLength > e_.length) {
@@ -212,8 +244,17 @@ private:
         if (back == 0) resolvePendingWrap();
     }
 
+    // Only after the entry is finished. Where each character goes to one place, the rest
+    // of the entry goes out as one text.
     void cursorToEnd() {
-        while (e_.cursorIndex < e_.length) echo(e_.buffer[e_.cursorIndex++]);
+        if (state_.outputRedirected && !state_.inputRedirected) {
+            while (e_.cursorIndex < e_.length) echo(e_.buffer[e_.cursorIndex++]);
+            return;
+        }
+        const auto* rest = reinterpret_cast<const char*>(e_.buffer.data()) + e_.cursorIndex;
+        const std::size_t count = e_.length - e_.cursorIndex;
+        e_.cursorIndex = e_.length;
+        console_.putText(std::string_view(rest, count));
     }
 
     // Storing characters: the typeahead batch, the blanks of a Tab, the blank of Right.
@@ -342,6 +383,25 @@ private:
     RunHooks& run_;
     ConsoleState& state_;
 };
+
+const std::array<Editing::Action, 16> Editing::actions{{
+    {editCode::previousWord, &Editing::previousWord, true},
+    {editCode::breakKey, &Editing::breakEntry, true},
+    {editCode::eraseToEnd, &Editing::eraseToEnd, true},
+    {editCode::nextWord, &Editing::nextWord, true},
+    {editCode::lineFeed, &Editing::nothing, true},
+    {editCode::home, &Editing::cursorToStart, true},
+    {editCode::enter, &Editing::finish, true},
+    {editCode::end, &Editing::cursorToEntryEnd, true},
+    {editCode::eraseEntry, &Editing::eraseEntry, true},
+    {editCode::right, &Editing::cursorRight, true},
+    {editCode::left, &Editing::cursorLeft, true},
+    {editCode::backspace, &Editing::deleteLeft, false},
+    {editCode::tab, &Editing::tab, false},
+    {editCode::switchInsert, &Editing::switchInsertMode, false},
+    {editCode::switchKeyLabels, &Editing::switchKeyLabels, false},
+    {editCode::deleteKey, &Editing::deleteUnder, false},
+}};
 
 }  // namespace
 

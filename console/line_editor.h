@@ -62,7 +62,7 @@ uint8_t extendedEditCode(uint8_t scanCode);
 // A character below 20h with scan code 0 is a glyph typed as text, never a control.
 EditKey translateBiosKey(BiosKey key, bool extendedServices);
 
-// Runs the editor on a fresh record until the entry is finished.
+// Runs the editor on a fresh record (as a LineEditor is constructed) until the entry is finished.
 void editLine(LineEditor& editor, Console& console, Platform& platform, RunHooks& run);
 
 }  // namespace velmorique

@@ -44,7 +44,7 @@ TextField scanTextField(const uint8_t* line, std::size_t position) {
     return {text, next, next == 0 ? position : position + 1};
 }
 
-Text promptLine(std::string_view prompt, Console& console, Platform& platform, RunHooks& run) {
+void promptLine(std::string_view prompt, Text& entry, Console& console, Platform& platform, RunHooks& run) {
     for (;;) {
         console.putText(prompt);
         LineEditor editor;
@@ -54,7 +54,7 @@ Text promptLine(std::string_view prompt, Console& console, Platform& platform, R
         const TextField field = scanTextField(editor.buffer.data(), 0);
         if (field.next == 0) {
             try {
-                return Text(field.text);
+                return entry.assign(field.text);
             } catch (const RaisedError& failed) {
                 writeMessageLine(console, errorMessage(failed.number));
             }

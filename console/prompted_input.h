@@ -20,7 +20,8 @@ struct TextField {
 // line is zero-terminated (the editor's buffer).
 TextField scanTextField(const uint8_t* line, std::size_t position);
 
-// Returns the field of the first well-formed line; answers others with "Redo from start".
-Text promptLine(std::string_view prompt, Console& console, Platform& platform, RunHooks& run);
+// Leaves the field of the first well-formed line in entry, in entry's own storage, and
+// answers other lines with "Redo from start". entry changes only when a line is accepted.
+void promptLine(std::string_view prompt, Text& entry, Console& console, Platform& platform, RunHooks& run);
 
 }  // namespace velmorique

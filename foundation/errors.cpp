@@ -1,49 +1,50 @@
 #include "foundation/errors.h"
 
 #include <array>
-#include <utility>
 
 namespace velmorique {
 
 namespace {
-constexpr std::array<std::pair<uint16_t, std::string_view>, 14> messages{{
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {11, "Division by zero"},
-    {13, "Type mismatch"},
-    {14, "Out of string space"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {57, "Device I/O error"},
-    {62, "Input past end of file"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
+
+struct ErrorEntry {
+    uint16_t number;
+    std::string_view message;
+    bool deviceFailure;  // raised by a failing printer or redirected standard handle
+};
+
+constexpr std::array<ErrorEntry, 14> errorTable{{
+    {5, "Illegal function call", false},
+    {6, "Overflow", false},
+    {11, "Division by zero", false},
+    {13, "Type mismatch", false},
+    {14, "Out of string space", false},
+    {24, "Device timeout", true},
+    {25, "Device fault", true},
+    {27, "Out of paper", true},
+    {57, "Device I/O error", true},
+    {62, "Input past end of file", false},
+    {68, "Device unavailable", true},
+    {70, "Permission denied", true},
+    {71, "Disk not ready", true},
+    {72, "Disk-media error", true},
 }};
+
+const ErrorEntry* findError(uint16_t number) {
+    for (const ErrorEntry& entry : errorTable)
+        if (entry.number == number) return &entry;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string_view errorMessage(uint16_t number) {
-    for (const auto& [n, text] : messages)
-        if (n == number) return text;
-    return "Unprintable error";
+    const ErrorEntry* entry = findError(number);
+    return entry ? entry->message : "Unprintable error";
 }
 
 bool isDeviceFailure(uint16_t number) {
-    switch (number) {
-        case error::deviceTimeout:
-        case error::deviceFault:
-        case error::outOfPaper:
-        case error::deviceIoError:
-        case error::deviceUnavailable:
-        case error::permissionDenied:
-        case error::diskNotReady:
-        case error::diskMediaError:
-            return true;
-        default:
-            return false;
-    }
+    const ErrorEntry* entry = findError(number);
+    return entry && entry->deviceFailure;
 }
 
 void raiseError(uint16_t number) { throw RaisedError{number}; }

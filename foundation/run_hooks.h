@@ -9,8 +9,11 @@ class RunHooks {
 public:
     // Precedes every step: one load and a branch while nothing waits.
     void checkpoint() {
-        if (attention_.any()) [[unlikely]] takeCheckpoint();
+        if (waiting()) [[unlikely]] takeCheckpoint();
     }
+    // Whether the next check point has anything to do: a step that keeps its working values
+    // outside the records brings them up to date first.
+    bool waiting() const { return attention_.any(); }
     // Between the bytes of a redirected entry, where no key is awaited: a signal is still
     // taken at once, so an entry that never ends cannot keep the program from ending.
     void signalPoint() {

@@ -1,34 +1,67 @@
 #include "foundation/text.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/errors.h"
 
 namespace velmorique {
 
-Text::Text(std::string_view bytes) { assign(bytes); }
+Text::Text(Text&& other) noexcept { takeBytesOf(other); }
 
-void Text::assign(std::string_view bytes) {
-    if (bytes.size() > maxLength) raiseError(error::illegalFunctionCall);
-    try {
-        bytes_.assign(bytes);
-    } catch (const std::bad_alloc&) {
-        raiseError(error::outOfStringSpace);
-    }
+Text& Text::operator=(const Text& other) {
+    if (this != &other) assign(other.view());
+    return *this;
 }
 
-Text Text::concat(const Text& a, const Text& b) {
-    if (a.length() + b.length() > maxLength) raiseError(error::illegalFunctionCall);
-    Text result;
+Text& Text::operator=(Text&& other) noexcept {
+    if (this != &other) takeBytesOf(other);
+    return *this;
+}
+
+// Heap storage changes hands; inline bytes are copied (they fit: capacity only grows).
+void Text::takeBytesOf(Text& other) noexcept {
+    if (other.heap_) {
+        heap_ = std::move(other.heap_);
+        bytes_ = heap_.get();
+        capacity_ = other.capacity_;
+        other.bytes_ = other.inline_;
+        other.capacity_ = inlineCapacity;
+    } else {
+        moveBytes(bytes_, other.inline_, other.length_);
+    }
+    length_ = other.length_;
+    other.length_ = 0;
+}
+
+void Text::grow(std::size_t length) {
+    if (length > maxLength) raiseError(error::illegalFunctionCall);
+    if (length <= capacity_) return;
+    const std::size_t capacity = std::clamp<std::size_t>(2 * capacity_, length, maxLength);
+    std::unique_ptr<char[]> grown;
     try {
-        result.bytes_.resize(a.length() + b.length());
+        grown.reset(new char[capacity]);
     } catch (const std::bad_alloc&) {
         raiseError(error::outOfStringSpace);
     }
-    // Copied after the sizing, so a destination that is an operand reads its old bytes.
-    a.bytes_.copy(result.bytes_.data(), a.length());
-    b.bytes_.copy(result.bytes_.data() + a.length(), b.length());
-    return result;
+    moveBytes(grown.get(), bytes_, length_);
+    heap_ = std::move(grown);
+    bytes_ = heap_.get();
+    capacity_ = static_cast<uint16_t>(capacity);
+}
+
+void Text::assignConcat(const Text& a, const Text& b) {
+    const std::size_t aLength = a.length_, bLength = b.length_;
+    if (aLength + bLength > capacity_) grow(aLength + bLength);  // the only step that can fail
+    if (this == &b) {
+        // The old bytes move behind the prefix; a prefix that is this text too follows them.
+        moveBytes(bytes_ + aLength, bytes_, bLength);
+        moveBytes(bytes_, this == &a ? bytes_ + aLength : a.bytes_, aLength);
+    } else {
+        if (this != &a) moveBytes(bytes_, a.bytes_, aLength);
+        moveBytes(bytes_ + aLength, b.bytes_, bLength);
+    }
+    length_ = static_cast<uint16_t>(aLength + bLength);
 }
 
 }  // namespace velmorique

@@ -1,9 +1,15 @@
 #pragma once
 // Text: a counted byte string of 0 to 32,767 bytes in code page 437.
+//
+// Its bytes live in the text itself up to a few dozen bytes (every text of a conversion
+// does), on the heap beyond; storage only grows, so a text that is filled again and again
+// stops allocating after the first time.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
+
+#include "foundation/bytes.h"
 
 namespace velmorique {
 
@@ -11,25 +17,47 @@ class Text {
 public:
     static constexpr std::size_t maxLength = 32767;
 
-    Text() = default;
-    Text(std::string_view bytes);  // raises 5 past the limit
+    Text() noexcept {}
+    Text(std::string_view bytes) { assign(bytes); }  // raises 5 past the limit, 14 without storage
     Text(const char* bytes) : Text(std::string_view(bytes)) {}
+    Text(const Text& other) : Text(other.view()) {}
+    Text(Text&& other) noexcept;
+    Text& operator=(const Text& other);
+    Text& operator=(Text&& other) noexcept;
+    ~Text() = default;
 
-    // Replaces the contents, reusing the storage. Raises 5 past the limit, 14 when storage runs out.
-    void assign(std::string_view bytes);
+    // Replaces the contents in this text's own storage. Raises 5 past the limit, 14 when
+    // storage runs out; then nothing has changed.
+    void assign(std::string_view bytes) {
+        if (bytes.size() > capacity_) [[unlikely]] grow(bytes.size());
+        moveBytes(bytes_, bytes.data(), bytes.size());
+        length_ = static_cast<uint16_t>(bytes.size());
+    }
+    // This text becomes a + b, in its own storage; either operand may be this text itself.
+    // Raises as assign does.
+    void assignConcat(const Text& a, const Text& b);
+    // Empties the text and keeps its storage for the next contents.
+    void clear() noexcept { length_ = 0; }
 
-    std::size_t length() const { return bytes_.size(); }
-    bool empty() const { return bytes_.empty(); }
+    std::size_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
     uint8_t operator[](std::size_t i) const { return static_cast<uint8_t>(bytes_[i]); }
-    std::string_view view() const { return bytes_; }
+    std::string_view view() const { return {bytes_, length_}; }
 
-    // a + b; the destination may be either operand. Raises 5 past the limit, 14 when storage runs out.
-    static Text concat(const Text& a, const Text& b);
-
-    bool operator==(const Text&) const = default;
+    bool operator==(const Text& other) const { return view() == other.view(); }
 
 private:
-    std::string bytes_;
+    static constexpr std::size_t inlineCapacity = 40;
+
+    // Room for length bytes, keeping the bytes; raises 5 past the limit, 14 without storage.
+    void grow(std::size_t length);
+    void takeBytesOf(Text& other) noexcept;
+
+    std::unique_ptr<char[]> heap_;  // the bytes once they outgrow inline_
+    char* bytes_ = inline_;         // inline_ or the heap's
+    uint16_t length_ = 0;
+    uint16_t capacity_ = inlineCapacity;
+    char inline_[inlineCapacity];
 };
 
 }  // namespace velmorique

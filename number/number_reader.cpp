@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "foundation/errors.h"
@@ -239,6 +240,138 @@ double readNumber(const Text& text) {
     in.skip([](uint8_t c) { return isLeadingBlank(c); });
     if (in.peek() == '&') return readRadix(in);
     return readDecimal(in);
+}
+
+namespace {
+
+// Why the shortcut gives what the extended arithmetic and toLong32 give.
+//
+// It takes only texts shorter than the working text's 128 characters whose number is
+// [sign] digits [. digits] [E|D [sign] up to three digits], with at most 19 mantissa
+// digits, followed by the end of the text or a character that is no blank (a blank might
+// continue the number) and no suffix that could fail. So the significand holds every
+// digit (nothing is dropped), and the exact value is v = N * 10^k for the digits N.
+//
+// For k >= 0 it takes v below 2^64, an integer. For k < 0 it takes 10^-k up to 10^19.
+// Either way it gives up unless the rounded v lies in the 32-bit range, so |v| < 2^31 + 1.
+// The extended way multiplies the exact significand by at most three table entries, each
+// within 2^-64 of its power of ten, rounding each product to 64 bits: its value e has
+// |e - v| <= 2^-61 |v| < 2^-29. Rounding e to a double moves it by at most half a unit
+// in the last place, at most 2^-22 below 2^32. So the double x has |x - v| < 2^-21.
+//   - If v lies at least 2^-20 from every half-integer, x lies on the same side of each
+//     as v, so rounding x to the nearest integer gives the rounding of v, and x is in
+//     toLong32's range (whose bounds are half-integers) exactly when v is. The shortcut
+//     checks that distance exactly: |2 * fraction - 10^-k| * 2^19 >= 10^-k, in integers.
+//   - If v is a half-integer, it is a double, and e lies within 2^-61 |v| of it, far
+//     less than half a unit in the last place (2^-54 |v|): x = v, a tie, taken to even.
+//   - Nearer than 2^-20 to a half-integer but not on it, the shortcut gives up: there
+//     the double's own rounding may carry x onto the half-integer (2147483647.49999999999
+//     becomes 2147483647.5, out of range).
+// An integer v (k >= 0, or a fraction of zero) is 1/2 from every half-integer. The
+// suffix characters are checked as the extended way checks them; "@" and every suffix
+// that would fail is left to the extended way, which raises its error.
+
+constexpr std::array<uint64_t, 20> powersOf10 = [] {
+    std::array<uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+struct ShortDecimal {
+    bool negative = false;
+    uint64_t digits = 0;  // N: every mantissa digit
+    int fractionDigits = 0;
+    bool hasPoint = false;
+    bool hasExponent = false;
+    int exponent = 0;
+    uint8_t next = 0;  // the character after the number, 0 at the end of the text
+};
+
+// Accumulates the digits from p on into value; returns where they end.
+const char* accumulateDigits(const char* p, const char* end, uint64_t& value) {
+    for (unsigned d; p < end && (d = static_cast<uint8_t>(*p) - unsigned{'0'}) < 10; ++p) value = value * 10 + d;
+    return p;
+}
+
+// Reads the shape the shortcut takes; false for anything else. At most 19 mantissa digits
+// in all, so every significant one is kept and N stays below 10^19.
+bool scanShortDecimal(std::string_view text, ShortDecimal& n) {
+    if (text.size() >= workingLength) return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto at = [&] { return p < end ? static_cast<uint8_t>(*p) : uint8_t{0}; };
+    while (isLeadingBlank(at())) ++p;
+    if (at() == '+' || at() == '-') n.negative = *p++ == '-';
+    const char* const mantissa = p;
+    p = accumulateDigits(p, end, n.digits);
+    if (at() == '.') {
+        n.hasPoint = true;
+        const char* const fraction = ++p;
+        p = accumulateDigits(p, end, n.digits);
+        n.fractionDigits = static_cast<int>(p - fraction);
+    }
+    const auto mantissaDigits = p - mantissa - n.hasPoint;
+    if (mantissaDigits == 0 || mantissaDigits > significandDigits) return false;
+    if (upper(at()) == 'E' || upper(at()) == 'D') {
+        n.hasExponent = true;
+        ++p;
+        bool negative = false;
+        if (at() == '+' || at() == '-') negative = *p++ == '-';
+        uint64_t magnitude = 0;
+        const char* const exponent = p;
+        p = accumulateDigits(p, end, magnitude);
+        if (p - exponent > 3) return false;
+        n.exponent = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+    }
+    n.next = at();
+    return !isDecimalBlank(n.next);
+}
+
+bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
+    const bool integer = !n.hasPoint && !n.hasExponent;
+    switch (n.next) {
+        case '%': return integer && rounded >= -32768 && rounded <= 32767;
+        case '&': return integer && rounded >= INT32_MIN && rounded <= INT32_MAX;
+        case '@': return false;
+        default: return true;
+    }
+}
+
+// The magnitude of v rounded to an integer, ties to even; nothing where v is too near a
+// half-integer, or too large, to be sure.
+std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
+    const int k = n.exponent - n.fractionDigits;
+    if (k >= 0) {
+        if (k >= static_cast<int>(powersOf10.size()) || n.digits > UINT64_MAX / powersOf10[k]) return std::nullopt;
+        return n.digits * powersOf10[k];
+    }
+    if (-k >= static_cast<int>(powersOf10.size())) return std::nullopt;
+    const uint64_t scale = powersOf10[-k];
+    const uint64_t whole = n.digits / scale;
+    const auto twice = static_cast<__int128>(n.digits % scale) * 2;
+    const __int128 fromHalf = twice - scale;  // 2 * fraction - 1, in units of 1/scale
+    if (fromHalf == 0) return whole + (whole & 1);
+    const __int128 distance = fromHalf < 0 ? -fromHalf : fromHalf;
+    if (distance * (1 << 19) < scale) return std::nullopt;
+    return whole + (fromHalf > 0);
+}
+
+std::optional<int32_t> readShortDecimal(std::string_view text) {
+    ShortDecimal n;
+    if (!scanShortDecimal(text, n)) return std::nullopt;
+    const std::optional<uint64_t> magnitude = roundedMagnitude(n);
+    if (!magnitude || *magnitude > (n.negative ? uint64_t{1} << 31 : INT32_MAX)) return std::nullopt;
+    const int64_t rounded = n.negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
+    if (!suffixPasses(n, rounded)) return std::nullopt;
+    return static_cast<int32_t>(rounded);
+}
+
+}  // namespace
+
+int32_t readLong32(const Text& text) {
+    if (const std::optional<int32_t> quick = readShortDecimal(text.view())) return *quick;
+    return toLong32(readNumber(text));
 }
 
 int32_t toLong32(double x) {

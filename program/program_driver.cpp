@@ -39,31 +39,33 @@ void ProgramDriver::runDriver() {
 
 void ProgramDriver::cycle() {
     run_.checkpoint();
-    console_.setColour(14, 0);
+    setColours(bannerColours);
     console_.printLine(Text(bannerLine));
-    console_.setColour(7, 0);
+    setColours(ordinaryColours);
     console_.printLine(Text());
     for (;;) {
         run_.checkpoint();
         if (state.commandText.empty()) {
-            state.entryText = promptLine(promptText, console_, platform_, run_);
+            promptLine(promptText, state.entryText, console_, platform_, run_);
             state.interactive = 1;
         }
         run_.checkpoint();
         if (state.entryText.empty()) run_.endProgram();
         run_.checkpoint();
-        state.value = toLong32(readNumber(state.entryText));
+        state.value = readLong32(state.entryText);
         run_.checkpoint();
         formatBits(state, run_);
         run_.checkpoint();
-        console_.setColour(15, 0);
+        setColours(resultColours);
         console_.printLine(state.resultText);
-        console_.setColour(7, 0);
+        setColours(ordinaryColours);
         console_.printLine(Text());
         run_.checkpoint();
         if (state.interactive == 0) run_.endProgram();
     }
 }
+
+void ProgramDriver::setColours(Colours colours) { console_.setColour(colours.foreground, colours.background); }
 
 void ProgramDriver::takeError(uint16_t number) {
     trap_.errorNumber = number;
@@ -85,7 +87,7 @@ void ProgramDriver::errorHandler() {
     run_.checkpoint();
     if (state.errorCode == error::overflow) console_.printLine(Text(tooLargeMessage));
     run_.checkpoint();
-    console_.setColour(7, 0);
+    setColours(ordinaryColours);
     run_.checkpoint();
     // A failed device is no normal end, even though the handler took it.
     run_.endProgram(isDeviceFailure(static_cast<uint16_t>(state.errorCode)) ? 255 : 0);

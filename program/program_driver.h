@@ -19,6 +19,15 @@ static_assert(bannerLine.size() == 70 && bannerLine.find("16-bit") == 56);
 inline constexpr std::string_view promptText = "Dec...:  ";
 inline constexpr std::string_view tooLargeMessage = "That number is too large";
 
+// The three colour settings the program uses, foreground on background.
+struct Colours {
+    int foreground;
+    int background;
+};
+inline constexpr Colours bannerColours{14, 0};    // yellow on black
+inline constexpr Colours resultColours{15, 0};    // bright white on black
+inline constexpr Colours ordinaryColours{7, 0};   // light grey on black
+
 class ProgramDriver {
 public:
     ProgramDriver(Platform& platform, Console& console, TrapState& trap, RunControl& run)
@@ -30,6 +39,7 @@ public:
 
 private:
     [[noreturn]] void cycle();
+    void setColours(Colours colours);
     [[noreturn]] void takeError(uint16_t number);
     [[noreturn]] void errorHandler();
     [[noreturn]] void untrappedEnd(uint16_t number);

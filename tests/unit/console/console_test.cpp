@@ -28,15 +28,6 @@ struct Screen {
     std::string row(uint8_t r) const { return sim.rowText(r); }
 };
 
-int raisedBy(auto&& step) {
-    try {
-        step();
-    } catch (const RaisedError& e) {
-        return e.number;
-    }
-    return 0;
-}
-
 }  // namespace
 
 TEST(TextOutput, BannerTakesOneRowOf80AndWrapsOn40) {

@@ -88,7 +88,7 @@ TEST(PromptLine, RedirectedOutputWithTheKeyboard) {
     sim.key(0xE0, 0x47);  // Home
     sim.type("\r\r");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(sim.output.bytes, crlf(banner) + crlf("") + "Dec...:  \x07" + crlf("12") + crlf("00000000 00001100") +
+    EXPECT_EQ(sim.output.bytes, bannerBytes + "Dec...:  \x07" + crlf("12") + crlf("00000000 00001100") +
                                     crlf("") + crlf("Dec...:  "));
     // The screen shows only what was typed, and the line ends.
     EXPECT_EQ(sim.rowText(1), "12");
@@ -97,11 +97,9 @@ TEST(PromptLine, RedirectedOutputWithTheKeyboard) {
 
 TEST(PromptLine, RedirectedBatchBytes) {
     SimPlatform sim;
-    sim.outputIsConsole = false;
-    sim.inputIsConsole = false;
-    sim.input = "1,2\r\n3\r\n";
+    redirectBoth(sim, "1,2\r\n3\r\n");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(sim.output.bytes, crlf(banner) + crlf("") + crlf("Dec...:  1,2") + crlf("") + crlf("Redo from start") +
+    EXPECT_EQ(sim.output.bytes, bannerBytes + crlf("Dec...:  1,2") + crlf("") + crlf("Redo from start") +
                                     crlf("Dec...:  3") + crlf("00000000 00000011") + crlf("") + "Dec...:  ");
     EXPECT_EQ(sim.inputConsumed(), sim.input.size());
 }

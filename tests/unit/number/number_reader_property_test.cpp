@@ -21,6 +21,14 @@ reference::Outcome fast(const std::string& entry) {
     }
 }
 
+reference::Outcome withShortcut(const std::string& entry) {
+    try {
+        return {false, 0, static_cast<double>(readLong32(Text(entry)))};
+    } catch (const RaisedError& e) {
+        return {true, e.number, 0};
+    }
+}
+
 reference::Outcome fastRead(const std::string& entry) {
     try {
         return {false, 0, readNumber(Text(entry))};
@@ -123,9 +131,79 @@ TEST(NumberReaderProperty, AgreesWithTheExactReference) {
         const std::string entry = generator.next();
         ASSERT_EQ(fastRead(entry), reference::readNumber(entry)) << "entry: [" << entry << "]";
         ASSERT_EQ(fast(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
         ++checked;
     }
     EXPECT_EQ(checked, 100000);
+}
+
+// Entries aimed at the edges of the integer shortcut: half-integers and values just beside
+// them, the ends of the 32-bit range, the most significant digits it takes and one more,
+// the largest exponents it takes, and the suffixes it checks itself.
+class ShortcutEdgeGenerator {
+public:
+    explicit ShortcutEdgeGenerator(uint32_t seed) : rng_(seed) {}
+
+    std::string next() {
+        std::string s = pick(4) == 0 ? "-" : "";
+        switch (pick(6)) {
+            case 0: s += besideAHalf(); break;
+            case 1: s += rangeEnd(); break;
+            case 2: s += longDigits(); break;
+            case 3: s += scaled(); break;
+            case 4: s += std::to_string(rng_() % 70000) + "." + fractionOf(pick(21)); break;
+            default: s += std::to_string(rng_() % 100) + "." + std::string(pick(20), '0') + fractionOf(pick(4)); break;
+        }
+        static const char* suffixes[] = {"", "", "", "%", "&", "!", "#", "@", "x", " ", "	1"};
+        return s + suffixes[pick(11)];
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    std::string fractionOf(int digits) {
+        std::string f;
+        for (int i = 0; i < digits; ++i) f.push_back(static_cast<char>('0' + pick(10)));
+        return f;
+    }
+    // n.5 exactly, and n.5 plus or minus a little, down to the 19th significant digit.
+    std::string besideAHalf() {
+        const std::string whole = std::to_string(pick(3) == 0 ? 2147483640 + pick(10) : pick(100000));
+        switch (pick(3)) {
+            case 0: return whole + ".5" + std::string(pick(4), '0');
+            case 1: return whole + ".4" + std::string(pick(18), '9') + fractionOf(pick(2));
+            default: return whole + ".5" + std::string(pick(18), '0') + static_cast<char>('1' + pick(9));
+        }
+    }
+    std::string rangeEnd() {
+        static const char* ends[] = {"2147483647", "2147483648", "2147483646", "2147483649", "4294967295", "4294967296"};
+        std::string s = ends[pick(6)];
+        if (pick(2)) s.append(".").append(fractionOf(1 + pick(12)));
+        return s;
+    }
+    std::string longDigits() {  // 18 to 21 significant digits, some behind a point
+        const std::string digits = std::string(pick(3), '0') + static_cast<char>('1' + pick(9)) + fractionOf(17 + pick(4));
+        if (pick(2)) return digits;
+        const auto point = static_cast<std::size_t>(1 + pick(static_cast<int>(digits.size()) - 1));
+        return digits.substr(0, point).append(".").append(digits.substr(point));
+    }
+    std::string scaled() {  // exponents around what the shortcut takes
+        static const char* letters[] = {"E", "e", "D", "d"};
+        static const char* signs[] = {"", "+", "-"};
+        std::string mantissa = fractionOf(1 + pick(6));
+        if (pick(2)) mantissa.append(".").append(fractionOf(pick(6)));
+        return mantissa + letters[pick(4)] + signs[pick(3)] + std::to_string(pick(2) ? pick(25) : pick(1200));
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(NumberReaderProperty, ShortcutAgreesWithTheExtendedWayAtItsEdges) {
+    ShortcutEdgeGenerator generator(8128);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string entry = generator.next();
+        ASSERT_EQ(withShortcut(entry), fast(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+    }
 }
 
 TEST(NumberReaderProperty, ReferenceKnowsTheEdges) {

@@ -18,7 +18,7 @@ TEST(Driver, CommandLineNumberOnScreen) {
 }
 
 TEST(Driver, CommandLineRedirectedBytes) {
-    const std::string expected = crlf(banner) + crlf("") + crlf("00000011 11101000") + crlf("");
+    const std::string expected = bannerBytes + crlf("00000011 11101000") + crlf("");
     for (const char* tail : {"1000\r", "   1000   \r"}) {
         SimPlatform sim;
         sim.outputIsConsole = false;
@@ -51,11 +51,9 @@ TEST(Driver, CommandTextReachesTheReader) {
 
 TEST(Driver, InteractiveModeRepeatsUntilAnEmptyEntry) {
     SimPlatform sim;
-    sim.outputIsConsole = false;
-    sim.inputIsConsole = false;
-    sim.input = "1000\r\n-2\r\n\r\n";
+    redirectBoth(sim, "1000\r\n-2\r\n\r\n");
     EXPECT_EQ(runProgram(sim), 0);
-    const std::string expected = crlf(banner) + crlf("") +                   //
+    const std::string expected = bannerBytes +  //
                                  crlf("Dec...:  1000") + crlf("00000011 11101000") + crlf("") +
                                  crlf("Dec...:  -2") + crlf("11111111 11111110") + crlf("") +  //
                                  crlf("Dec...:  ");

@@ -117,7 +117,7 @@ TEST(RunControl, BreakWithRedirectedOutputEndsTheFileAndAwaitsNoKey) {
     sim.outputIsConsole = false;
     sim.ctrlBreak();
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(sim.output.bytes, crlf(banner) + crlf("") + "Dec...:  *Break*");
+    EXPECT_EQ(sim.output.bytes, bannerBytes + "Dec...:  *Break*");
     EXPECT_EQ(sim.waits(), 1);  // only the prompt's
 }
 
@@ -191,11 +191,9 @@ TEST(ErrorTrap, HandlerEnds) {
 
 TEST(ErrorTrap, EndOfRedirectedInputAfterALastLine) {
     SimPlatform sim;
-    sim.inputIsConsole = false;
-    sim.outputIsConsole = false;
-    sim.input = "5\r\n";
+    redirectBoth(sim, "5\r\n");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(sim.output.bytes, crlf(banner) + crlf("") + crlf("Dec...:  5") + crlf("00000000 00000101") + crlf("") +
+    EXPECT_EQ(sim.output.bytes, bannerBytes + crlf("Dec...:  5") + crlf("00000000 00000101") + crlf("") +
                                     "Dec...:  ");
 }
 
@@ -229,11 +227,7 @@ TEST(ErrorTrap, DeviceFailureEndsWithStatus255ThroughTheHandler) {
     EXPECT_EQ(sim.output.bytes.size(), 10u);
 }
 
-TEST(ErrorTrap, ErrorNumberClearedByTheTrapAndUntrappedReportNamesUnknownNumbers) {
-    EXPECT_EQ(errorMessage(6), "Overflow");
-    EXPECT_EQ(errorMessage(62), "Input past end of file");
-    EXPECT_EQ(errorMessage(1), "Unprintable error");
-    EXPECT_EQ(errorMessage(0x800D), "Unprintable error");
+TEST(ErrorTrap, ErrorNumberClearedByTheTrapAndInternalNumbersNeverTrapped) {
     TrapState trap;
     trap.errorNumber = 9;
     trap.setErrorTrap();

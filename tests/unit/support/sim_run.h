@@ -3,12 +3,32 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errors.h"
 #include "platform/sim/sim_platform.h"
 #include "program/program.h"
 
 namespace velmorique::testing {
 
 inline int runProgram(SimPlatform& sim) { return Program(sim).run(); }
+
+// Sets a simulated PC up for the run most tests make: both standard handles redirected,
+// the input read ahead like a file.
+inline SimPlatform& redirectBoth(SimPlatform& sim, std::string input) {
+    sim.inputIsConsole = false;
+    sim.outputIsConsole = false;
+    sim.input = std::move(input);
+    return sim;
+}
+
+// The error number a step raises, or 0 when it raises none.
+inline int raisedBy(auto&& step) {
+    try {
+        step();
+    } catch (const RaisedError& e) {
+        return e.number;
+    }
+    return 0;
+}
 
 // One letter per cell: the colours the program uses, '?' for any other attribute.
 inline std::string colours(const SimPlatform& sim, uint8_t row) {
@@ -35,5 +55,8 @@ inline const std::string banner =
     "Quorvantile's Velmorique v1.0                           16-bit pattern";
 
 inline std::string crlf(std::string s) { return s + "\r\n"; }
+
+// What every redirected run writes first: the banner and an empty line.
+inline const std::string bannerBytes = crlf(banner) + crlf("");
 
 }  // namespace velmorique::testing

@@ -1,0 +1,63 @@
+#pragma once
+// Short runs of bytes: finding the first control byte eight bytes at a time, and moving
+// the few bytes a conversion's texts hold without a library call each.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace velmorique {
+
+// The index of the first of the count bytes at p that is below bound (at most 128), or
+// count when there is none.
+inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t bound) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte below the bound borrows in the subtraction and so sets its high bit; a
+        // borrow only ever runs upward from such a byte, so the lowest mark is a true one.
+        constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
+        const uint64_t bounds = ones * bound;
+        const auto marks = [&](std::size_t at) {
+            uint64_t word;
+            std::memcpy(&word, p + at, 8);
+            return (word - bounds) & ~word & highs;
+        };
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 <= count; i += 8)
+                if (const uint64_t m = marks(i)) return i + (std::countr_zero(m) >> 3);
+            // The last word overlaps bytes already found clean, so its lowest mark is new.
+            const std::size_t last = count - 8;
+            const uint64_t m = marks(last);
+            return m ? last + (std::countr_zero(m) >> 3) : count;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<uint8_t>(p[i]) < bound) return i;
+    return count;
+}
+
+// Moves count bytes from from to to; the two may overlap. Up to 16 bytes go as two
+// overlapping words, both read before either is written.
+inline void moveBytes(char* to, const char* from, std::size_t count) {
+    if (count > 16) {
+        std::memmove(to, from, count);
+    } else if (count >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        const char first = from[0], middle = from[count / 2], last = from[count - 1];
+        to[0] = first;
+        to[count / 2] = middle;
+        to[count - 1] = last;
+    }
+}
+
+}  // namespace velmorique

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/errors.h"
+#include "foundation/text.h"
+#include "support/sim_run.h"
+
+using namespace velmorique::testing;
+
+using namespace velmorique;
+
+TEST(Text, HoldsUpTo32767Bytes) {
+    EXPECT_EQ(Text(std::string(32767, 'x')).length(), 32767u);
+    EXPECT_EQ(raisedBy([] { Text t(std::string(32768, 'x')); }), error::illegalFunctionCall);
+    EXPECT_EQ(Text(std::string("a\0b", 3)).length(), 3u);  // counted, not zero-terminated
+}
+
+// a + b into a destination that may be either operand, and never half done.
+TEST(Text, ConcatenationIntoItsOwnOperands) {
+    Text a("ab"), b("cd"), d("zz");
+    d.assignConcat(a, b);
+    EXPECT_EQ(d.view(), "abcd");
+    b.assignConcat(a, b);  // a prefix in front of the old bytes
+    EXPECT_EQ(b.view(), "abcd");
+    a.assignConcat(a, Text("!"));
+    EXPECT_EQ(a.view(), "ab!");
+    a.assignConcat(a, a);
+    EXPECT_EQ(a.view(), "ab!ab!");
+
+    Text big(std::string(32000, 'x')), small(std::string(767, 'y')), keep("kept");
+    keep.assignConcat(big, small);
+    EXPECT_EQ(keep.length(), 32767u);
+    try {
+        keep.assignConcat(keep, Text("1"));
+        FAIL() << "no error past 32,767 bytes";
+    } catch (const RaisedError& e) {
+        EXPECT_EQ(e.number, error::illegalFunctionCall);
+    }
+    EXPECT_EQ(keep.length(), 32767u);  // unchanged by the refused concatenation
+}
+
+TEST(Errors, MessagesAndTheDeviceFailureColumn) {
+    struct Row {
+        uint16_t number;
+        const char* message;
+        bool deviceFailure;
+    };
+    const Row rows[] = {
+        {5, "Illegal function call", false}, {6, "Overflow", false},          {11, "Division by zero", false},
+        {13, "Type mismatch", false},        {14, "Out of string space", false}, {24, "Device timeout", true},
+        {25, "Device fault", true},          {27, "Out of paper", true},      {57, "Device I/O error", true},
+        {62, "Input past end of file", false}, {68, "Device unavailable", true}, {70, "Permission denied", true},
+        {71, "Disk not ready", true},        {72, "Disk-media error", true},
+        {0, "Unprintable error", false},     {1, "Unprintable error", false}, {0x800D, "Unprintable error", false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(errorMessage(r.number), r.message) << r.number;
+        EXPECT_EQ(isDeviceFailure(r.number), r.deviceFailure) << r.number;
+    }
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Every check of the project, from a fresh Debian machine: installs what the tests need
+# (with apt-get, as root or through sudo; otherwise it prints the install line and
+# stops), then builds and tests with g++ (Release) and clang++, both with warnings as
+# errors, under AddressSanitizer and UndefinedBehaviorSanitizer, runs the fuzz targets
+# for a bounded time, checks the run command on a build without the test libraries,
+# and builds the web page and runs its browser tests.
+#   tools/check.sh            FUZZ_SECONDS=n FUZZ_SECONDS_READER=n to change the fuzz time
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+out=build-check
+
+mapfile -t packages < tools/packages.txt  # the Debian packages the checks need
+
+step() { printf '\n== %s\n' "$*"; }
+
+install_missing() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "no dpkg-query: not a Debian machine; make sure these are installed: ${packages[*]}"
+    return
+  fi
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local install="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    step "installing ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -q && DEBIAN_FRONTEND=noninteractive $install
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    step "installing ${missing[*]}"
+    sudo DEBIAN_FRONTEND=noninteractive apt-get update -q && sudo DEBIAN_FRONTEND=noninteractive $install
+  else
+    echo "These packages are missing; install them and run again:"
+    echo "  sudo apt-get update && sudo $install"
+    exit 1
+  fi
+}
+
+# configure_build_test DIR [cmake options...]: a build with warnings as errors, and its tests.
+configure_build_test() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DVELMORIQUE_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+}
+
+install_missing
+
+step "g++, Release"
+CXX=g++ configure_build_test "$out/gcc" -DCMAKE_BUILD_TYPE=Release
+
+step "clang++, Debug"
+CXX=clang++ configure_build_test "$out/clang" -DCMAKE_BUILD_TYPE=Debug
+
+step "the run command without the test libraries"
+cmake -S . -B "$out/bare" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DVTERM_LIBRARY=VTERM_LIBRARY-NOTFOUND -DVTERM_INCLUDE_DIR=VTERM_INCLUDE_DIR-NOTFOUND >"$out/bare.log"
+grep -q "GoogleTest not found: the unit and end-to-end tests are skipped" "$out/bare.log"
+cmake --build "$out/bare" -j"$jobs" >/dev/null
+"$out/bare/velmorique" 1000 </dev/null | tee /dev/stderr | grep -q '00000011 11101000'
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer"
+configure_build_test "$out/asan" -DVELMORIQUE_SANITIZE=ON -DVELMORIQUE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+step "fuzz targets"
+tools/run_fuzzers.sh
+
+if [ -x tests/web/run.sh ]; then
+  step "the web page in Chromium"
+  tests/web/run.sh "$root/$out/web"
+fi
+
+step "every check passed"
