@@ -1,0 +1,203 @@
+#include "platform/web/key_translation.h"
+
+#include <string_view>
+
+#include "platform/shared/cp437.h"
+#include "platform/shared/scan_codes.h"
+
+namespace velmorique {
+
+namespace {
+
+constexpr uint8_t extendedPrefix = 0xE0;   // the separate cursor block, as the enhanced keyboard reports it
+constexpr uint8_t unknownScanCode = 0xFF;  // in no key table: the editor beeps
+
+// What one key means to the PC: the make code the keyboard watch sees, the BIOS key it
+// leaves in the buffer (none for shift, lock and system keys), and whether the PC takes it
+// as made with Ctrl whatever is held (the Pause key is Ctrl+Num Lock to the PC).
+struct Meaning {
+    uint8_t makeCode = 0;
+    std::optional<BiosKey> bios;
+    bool ctrl = false;
+};
+
+constexpr Meaning cursorBlock(uint8_t scanCode) { return {scanCode, BiosKey{extendedPrefix, scanCode}}; }
+constexpr Meaning extended(uint8_t scanCode) { return {scanCode, BiosKey{0, scanCode}}; }
+constexpr Meaning watchOnly(uint8_t makeCode) { return {makeCode, std::nullopt}; }
+constexpr Meaning character(uint8_t c, uint8_t scanCode) { return {scanCode, BiosKey{c, scanCode}}; }
+
+// Modified keys that a terminal sends as sequences the back end does not know: a key the
+// editor has no action for.
+constexpr Meaning otherKey = extended(unknownScanCode);
+constexpr Meaning breakKey{makeCode::scrollLock, BiosKey{0, 0}, true};
+constexpr Meaning pauseKey{makeCode::numLock, std::nullopt, true};
+constexpr Meaning printScreenKey{makeCode::printScreen, BiosKey{0, 0x72}, true};  // also key 72h
+constexpr Meaning lineFeed = character(0x0A, 0x24);            // Ctrl+Enter, as Ctrl+J
+constexpr Meaning ctrlBackspace{0x0E, BiosKey{0x7F, 0x0E}};    // 7Fh as a character, not Del
+
+// What Shift or Alt make of a key.
+enum class Modified : uint8_t {
+    otherKey,    // another key: Shift+Tab, Alt+F4, Shift+Left (a terminal's modified sequences)
+    shiftKeeps,  // Shift leaves it as it is (a terminal sends the same byte); Alt makes another key
+    flagsOnly,   // a shift, lock or system key: the modifiers are only flags of the press
+};
+
+struct KeyRow {
+    std::string_view code;
+    Meaning plain;
+    Meaning withCtrl;
+    Modified modified;
+};
+
+// Keys by KeyboardEvent.code. Every other key types its character (see typedText).
+constexpr KeyRow keyTable[] = {
+    // code          plain                          with Ctrl                        Shift or Alt
+    {"ArrowUp",      cursorBlock(0x48),             otherKey,                        Modified::otherKey},
+    {"ArrowDown",    cursorBlock(0x50),             otherKey,                        Modified::otherKey},
+    {"ArrowLeft",    cursorBlock(0x4B),             extended(0x73),                  Modified::otherKey},
+    {"ArrowRight",   cursorBlock(0x4D),             extended(0x74),                  Modified::otherKey},
+    {"Home",         cursorBlock(0x47),             extended(0x77),                  Modified::otherKey},
+    {"End",          cursorBlock(0x4F),             extended(0x75),                  Modified::otherKey},
+    {"PageUp",       cursorBlock(0x49),             otherKey,                        Modified::otherKey},
+    {"PageDown",     cursorBlock(0x51),             extended(0x76),                  Modified::otherKey},
+    {"Insert",       cursorBlock(0x52),             otherKey,                        Modified::otherKey},
+    {"Delete",       cursorBlock(0x53),             otherKey,                        Modified::otherKey},
+    {"F1",           extended(0x3B),                otherKey,                        Modified::otherKey},
+    {"F2",           extended(0x3C),                otherKey,                        Modified::otherKey},
+    {"F3",           extended(0x3D),                otherKey,                        Modified::otherKey},
+    {"F4",           extended(0x3E),                otherKey,                        Modified::otherKey},
+    {"F5",           extended(0x3F),                otherKey,                        Modified::otherKey},
+    {"F6",           extended(0x40),                otherKey,                        Modified::otherKey},
+    {"F7",           extended(0x41),                otherKey,                        Modified::otherKey},
+    {"F8",           extended(0x42),                otherKey,                        Modified::otherKey},
+    {"F9",           extended(0x43),                otherKey,                        Modified::otherKey},
+    {"F10",          extended(0x44),                otherKey,                        Modified::otherKey},
+    {"F11",          extended(0x85),                otherKey,                        Modified::otherKey},
+    {"F12",          extended(0x86),                otherKey,                        Modified::otherKey},
+    {"Enter",        character(0x0D, 0x1C),         lineFeed,                        Modified::shiftKeeps},
+    {"Backspace",    character(0x08, 0x0E),         ctrlBackspace,                   Modified::shiftKeeps},
+    {"Tab",          character(0x09, 0x0F),         otherKey,                        Modified::otherKey},
+    {"Escape",       character(0x1B, 0x01),         character(0x1B, 0x01),           Modified::shiftKeeps},
+    {"Pause",        pauseKey,                      breakKey,                        Modified::flagsOnly},
+    {"ScrollLock",   watchOnly(makeCode::scrollLock), breakKey,                      Modified::flagsOnly},
+    {"NumLock",      watchOnly(makeCode::numLock),  watchOnly(makeCode::numLock),    Modified::flagsOnly},
+    {"PrintScreen",  watchOnly(makeCode::printScreen), printScreenKey,               Modified::flagsOnly},
+    {"CapsLock",     watchOnly(makeCode::capsLock), watchOnly(makeCode::capsLock),   Modified::flagsOnly},
+    {"ShiftLeft",    watchOnly(makeCode::leftShift), watchOnly(makeCode::leftShift), Modified::flagsOnly},
+    {"ShiftRight",   watchOnly(makeCode::rightShift), watchOnly(makeCode::rightShift), Modified::flagsOnly},
+    {"ControlLeft",  watchOnly(makeCode::ctrl),     watchOnly(makeCode::ctrl),       Modified::flagsOnly},
+    {"ControlRight", watchOnly(makeCode::ctrl),     watchOnly(makeCode::ctrl),       Modified::flagsOnly},
+    {"AltLeft",      watchOnly(makeCode::alt),      watchOnly(makeCode::alt),        Modified::flagsOnly},
+    {"AltRight",     watchOnly(makeCode::alt),      watchOnly(makeCode::alt),        Modified::flagsOnly},
+};
+
+// The control bytes that the terminal back end takes as the keyboard watch's keys; every
+// other Ctrl+key is its control byte as a character.
+struct WatchByte {
+    uint8_t byte;
+    Meaning meaning;
+};
+constexpr WatchByte watchBytes[] = {
+    {0x03, breakKey},        // Ctrl+C: the terminal's interrupt character
+    {0x10, printScreenKey},  // Ctrl+P
+    {0x13, pauseKey},        // Ctrl+S
+};
+
+const KeyRow* rowOf(std::string_view code) {
+    for (const KeyRow& row : keyTable)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+Meaning meaningOf(const KeyRow& row, const BrowserKey& e) {
+    if (row.modified != Modified::flagsOnly && (e.alt || (e.shift && row.modified == Modified::otherKey))) return otherKey;
+    return e.ctrl ? row.withCtrl : row.plain;
+}
+
+// What a key's KeyboardEvent.key types: one character or not, and its code page 437 byte
+// when it has one.
+struct TypedCharacter {
+    bool one = false;
+    std::optional<uint8_t> byte;
+};
+
+TypedCharacter typedCharacter(std::string_view key) {
+    if (key.size() == 1) return {true, static_cast<uint8_t>(key[0])};
+    const std::string bytes = cp437::fromUtf8(key);
+    if (bytes.size() != 1) return {};  // a named key ("Enter", "Dead") or several characters
+    if (bytes[0] == '?') return {true, std::nullopt};
+    return {true, static_cast<uint8_t>(bytes[0])};
+}
+
+// Printable ASCII comes with its key's usual scan code; any other glyph with scan code 0,
+// as the PC's Alt with the keypad gives it, so that it is never taken as a control
+// character or (E0h) as the cursor block's prefix.
+Meaning typedText(uint8_t byte) {
+    if (byte >= 0x20 && byte < 0x7F) return character(byte, scanCodeOf(byte));
+    return {scanCodeOf(byte), BiosKey{byte, 0}};
+}
+
+bool asciiLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Ctrl with a letter or one of @ [ \ ] ^ _ and the space bar gives its control byte, as on
+// a terminal; with any other character Ctrl is only held.
+std::optional<uint8_t> controlByte(uint8_t c) {
+    constexpr std::string_view withControlBytes = "@[\\]^_ ";
+    if (asciiLetter(c) || withControlBytes.find(static_cast<char>(c)) != std::string_view::npos)
+        return static_cast<uint8_t>(c & 0x1F);
+    return std::nullopt;
+}
+
+Meaning controlCharacter(uint8_t byte) {
+    for (const WatchByte& w : watchBytes)
+        if (w.byte == byte) return w.meaning;
+    return character(byte, scanCodeOf(byte));
+}
+
+// A key that types a character, with the modifiers held.
+std::optional<Meaning> characterMeaning(const BrowserKey& e) {
+    const TypedCharacter typed = typedCharacter(e.key);
+    if (!typed.one) return std::nullopt;
+    if (!typed.byte) return otherKey;  // no code page 437 byte: dropped with a beep
+    const uint8_t c = *typed.byte;
+    if (e.ctrl && e.alt) return asciiLetter(c) ? otherKey : typedText(c);  // AltGr types text
+    if (e.alt) return otherKey;
+    if (e.ctrl) {
+        if (const auto control = controlByte(c)) return controlCharacter(*control);
+    }
+    return typedText(c);
+}
+
+std::optional<Meaning> meaningOf(const BrowserKey& e) {
+    if (const KeyRow* row = rowOf(e.code)) return meaningOf(*row, e);
+    if (const auto typed = characterMeaning(e)) return typed;
+    // The keypad without Num Lock names the cursor key it stands for.
+    if (e.code.starts_with("Numpad")) {
+        if (const KeyRow* row = rowOf(e.key)) return meaningOf(*row, e);
+        return otherKey;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PcKey> KeyTranslator::translate(const BrowserKey& event) {
+    if (event.released) {
+        const auto held = held_.find(event.code);
+        if (held == held_.end()) return std::nullopt;
+        KeyPress press = held->second;
+        held_.erase(held);
+        press.released = true;
+        return PcKey{press, std::nullopt};
+    }
+    const std::optional<Meaning> meaning = meaningOf(event);
+    if (!meaning) return std::nullopt;
+    const KeyPress press{.makeCode = meaning->makeCode,
+                         .ctrl = event.ctrl || meaning->ctrl,
+                         .alt = event.alt,
+                         .shift = event.shift};
+    if (!event.code.empty()) held_[event.code] = press;
+    return PcKey{press, meaning->bios};
+}
+
+}  // namespace velmorique

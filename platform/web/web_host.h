@@ -1,0 +1,57 @@
+#pragma once
+// What the browser back end needs from the page, and nothing else. The page implements it
+// in JavaScript (js_host.cpp is the one file that talks to it); tests implement it in
+// memory, so the back end and its key translation run natively as well.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace velmorique {
+
+// A KeyboardEvent as the page hands it over: the key's place on the keyboard (code), what
+// the layout makes of it (key), and the modifiers held.
+struct BrowserKey {
+    std::string code;  // "KeyA", "ArrowLeft", "Pause"; empty for text that came without a key
+    std::string key;   // "a", "ArrowLeft", "é", "Dead"
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool released = false;
+};
+
+// A run of cells of one attribute on a row, as UTF-8 text.
+struct RowSegment {
+    uint8_t attribute;
+    std::string text;
+    bool operator==(const RowSegment&) const = default;
+};
+
+class WebHost {
+public:
+    virtual void showLayout(uint8_t rows, uint8_t columns) = 0;
+    virtual void showRow(uint8_t row, std::span<const RowSegment> segments) = 0;
+    virtual void showCursor(uint8_t row, uint8_t column, CursorShape shape) = 0;
+    virtual void showInsertState(bool on) = 0;
+    virtual void beep() = 0;
+    virtual void printText(std::string_view text) = 0;   // printer echo, as UTF-8
+    virtual void outputText(std::string_view text) = 0;  // redirected standard output, as UTF-8
+
+    // The next key event the page has queued, without waiting.
+    virtual std::optional<BrowserKey> takeKey() = 0;
+    // Yields to the page until a key event is queued or the page wants the run stopped:
+    // the program's only wait.
+    virtual void waitForKey() = 0;
+    // The page asks the running program to end, as a termination signal would (another
+    // run was asked for).
+    virtual bool stopWanted() = 0;
+    virtual void sleep(int milliseconds) = 0;
+
+protected:
+    ~WebHost() = default;
+};
+
+}  // namespace velmorique
