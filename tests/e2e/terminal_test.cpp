@@ -12,7 +12,7 @@ using namespace velmorique::e2e;
 
 namespace {
 
-constexpr int yellow = 11, brightWhite = 15, lightGrey = 7, black = 0;
+constexpr int yellow = 11, brightWhite = 15, black = 0;
 
 
 
