@@ -73,9 +73,7 @@ configure_build_test "$out/asan" -DVELMORIQUE_SANITIZE=ON -DVELMORIQUE_BENCH=OFF
 step "fuzz targets"
 tools/run_fuzzers.sh
 
-if [ -x tests/web/run.sh ]; then
-  step "the web page in Chromium"
-  tests/web/run.sh "$root/$out/web"
-fi
+step "the web page in Chromium"
+VELMORIQUE_WEB_REQUIRED=1 tests/web/run.sh "$root/$out/web"
 
 step "every check passed"
