@@ -65,7 +65,9 @@ cmake -S . -B "$out/bare" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_
   -DVTERM_LIBRARY=VTERM_LIBRARY-NOTFOUND -DVTERM_INCLUDE_DIR=VTERM_INCLUDE_DIR-NOTFOUND >"$out/bare.log"
 grep -q "GoogleTest not found: the unit and end-to-end tests are skipped" "$out/bare.log"
 cmake --build "$out/bare" -j"$jobs" >/dev/null
-"$out/bare/velmorique" 1000 </dev/null | tee /dev/stderr | grep -q '00000011 11101000'
+shown=$("$out/bare/velmorique" 1000 </dev/null)
+printf '%s\n' "$shown"
+grep -q '00000011 11101000' <<<"$shown"
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_build_test "$out/asan" -DVELMORIQUE_SANITIZE=ON -DVELMORIQUE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
