@@ -278,6 +278,13 @@ constexpr std::array<uint64_t, 20> powersOf10 = [] {
     return p;
 }();
 
+// The largest N that N * 10^k keeps below 2^64, by k: a table, not a division per entry.
+constexpr std::array<uint64_t, 20> largestScalable = [] {
+    std::array<uint64_t, 20> limits{};
+    for (std::size_t k = 0; k < limits.size(); ++k) limits[k] = UINT64_MAX / powersOf10[k];
+    return limits;
+}();
+
 struct ShortDecimal {
     bool negative = false;
     uint64_t digits = 0;  // N: every mantissa digit
@@ -343,7 +350,7 @@ bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
 std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
     const int k = n.exponent - n.fractionDigits;
     if (k >= 0) {
-        if (k >= static_cast<int>(powersOf10.size()) || n.digits > UINT64_MAX / powersOf10[k]) return std::nullopt;
+        if (k >= static_cast<int>(powersOf10.size()) || n.digits > largestScalable[k]) return std::nullopt;
         return n.digits * powersOf10[k];
     }
     if (-k >= static_cast<int>(powersOf10.size())) return std::nullopt;
