@@ -1,18 +1,19 @@
 #pragma once
 // The shipped back end: a Unix terminal as the PC's screen and keyboard, file handles
-// as DOS handles, signals as the keyboard's requests, a file as the printer.
-#include <termios.h>
-
-#include <chrono>
-#include <deque>
-#include <memory>
+// as DOS handles, signals as the keyboard's requests, a file as the printer. It composes
+// one part per concern: signals, the terminal, the keyboard, the standard handles, the
+// printer.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/printer.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/standard_input.h"
+#include "platform/posix/standard_output.h"
+#include "platform/posix/terminal.h"
 
 namespace velmorique {
 
@@ -41,11 +42,11 @@ public:
 
     bool isConsole(int handle) override { return handle == 0 ? stdinIsTty_ : stdoutIsTty_; }
     ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override;
-    void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
+    std::string_view bufferedStandardInput() override { return input_.buffered(); }
+    void consumeStandardInput(std::size_t count) override { input_.consume(count); }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
     DeviceCondition flushStandardOutput() override;
-    DeviceCondition writePrinter(uint8_t byte) override;
+    DeviceCondition writePrinter(uint8_t byte) override { return printer_.write(byte); }
 
     VideoState videoState() override;
     void setVideoMode(uint8_t) override {}
@@ -60,59 +61,32 @@ public:
     void flushScreen() override;
 
     bool keyWaiting() override;
-    BiosKey readKey() override;
+    BiosKey readKey() override { return keyboard_.takeKey(); }
     bool enhancedKeyboard() override { return true; }
     uint8_t modelByte() override { return 0xFC; }
     void setInsertState(bool) override {}
-    void discardTypeahead() override { keyBuffer_.clear(); }
-    void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
+    void discardTypeahead() override { keyboard_.discard(); }
+    void setKeyWatch(KeyWatch* watch) override { keyboard_.setWatch(watch); }
     void pumpInput() override;
     void waitForInput() override;
 
 private:
-    void openTerminal();
-    void enterRawMode();
-    void leaveTerminal();
-    void handleSignals();
+    void takeSignals();
     void suspend();
-    void readKeyboard();
-    void deliver(const DecodedKey& key);
-    void askCursorPosition();
-    ScreenSize terminalSize() const;
-    DeviceCondition writeAll(int fd, const char* data, std::size_t size);
-    ReadResult fillInput();
 
-    PosixOptions options_;
+    std::vector<std::string> arguments_;
+    bool utf8_;
     bool stdinIsTty_;
     bool stdoutIsTty_;
-    int screenFd_ = -1;    // where the screen is drawn, or -1 without one
-    int keyboardFd_ = -1;  // where keys come from, or -1
-    bool ownScreenFd_ = false;
-    bool ownKeyboardFd_ = false;
-    bool rawMode_ = false;
-    termios savedTermios_{};
-    std::unique_ptr<TerminalRenderer> renderer_;
-    KeyDecoder decoder_;
-    std::optional<std::chrono::steady_clock::time_point> escapeSince_;
-    std::deque<BiosKey> keyBuffer_;
-    KeyWatch* watch_ = nullptr;
+    Signals signals_;
+    Terminal terminal_;
+    Keyboard keyboard_;
+    StandardOutput output_;
+    StandardInput input_;
+    Printer printer_;
     bool breakChecking_ = true;
     std::optional<int> termination_;
     bool resized_ = false;
-    ScreenSize size_{25, 80};
-    uint8_t startRow_ = 0;
-    uint8_t startColumn_ = 1;
-
-    std::vector<char> outputBlock_;
-    DeviceCondition outputFailure_ = DeviceCondition::none;
-
-    bool inputSeekable_ = false;
-    long long inputStart_ = 0;     // file offset of inputBlock_[0]
-    std::string inputBlock_;
-    std::size_t inputPos_ = 0;
-
-    int printerFd_ = -1;
-    bool printerTried_ = false;
 };
 
 }  // namespace velmorique

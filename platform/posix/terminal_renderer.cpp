@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/posix/terminal_reset.h"
 #include "platform/shared/cp437.h"
 
 namespace velmorique {
@@ -28,8 +29,6 @@ std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
     s += 'm';
     return s;
 }
-
-std::string TerminalRenderer::resetSequence() { return "\x1b[r\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m"; }
 
 void TerminalRenderer::start() { out_ += "\x1b[?7l"; }
 
@@ -128,7 +127,7 @@ void TerminalRenderer::setCursorShape(CursorShape shape) {
 }
 
 void TerminalRenderer::finish() {
-    out_ += resetSequence();
+    out_ += terminalReset;
     termRow_ = 0;
     attribute_ = -1;
     regionSet_ = false;

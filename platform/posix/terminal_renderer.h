@@ -52,7 +52,6 @@ public:
     bool empty() const { return out_.empty(); }
 
     static std::string sgr(uint8_t attribute, bool colour);
-    static std::string resetSequence();
 
 private:
     void moveTo(uint8_t row, uint8_t column);

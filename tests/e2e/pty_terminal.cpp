@@ -119,6 +119,7 @@ void PtyTerminal::start(const RunOptions& options) {
 }
 
 void PtyTerminal::send(std::string_view bytes) {
+    sleepsAtSend_ = sleepsSoFar();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
@@ -143,7 +144,10 @@ void PtyTerminal::reply(const char* bytes, std::size_t length) {
 }
 
 void PtyTerminal::setProperty(int property, int value) {
-    if (property == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
+    if (property == VTERM_PROP_CURSORVISIBLE) {
+        cursorVisible_ = value != 0;
+        cursorEverHidden_ = cursorEverHidden_ || !cursorVisible_;
+    }
     if (property == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
 }
 
@@ -229,6 +233,27 @@ bool PtyTerminal::termiosAsAtStart() const {
     tcgetattr(slave_, &now);
     return now.c_iflag == atStart_.c_iflag && now.c_oflag == atStart_.c_oflag && now.c_cflag == atStart_.c_cflag &&
            now.c_lflag == atStart_.c_lflag && std::memcmp(now.c_cc, atStart_.c_cc, sizeof now.c_cc) == 0;
+}
+
+char PtyTerminal::processState() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = content.rfind(')');
+    return end == std::string::npos || end + 2 >= content.size() ? 0 : content[end + 2];
+}
+
+long PtyTerminal::sleepsSoFar() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return 0;
+}
+
+bool PtyTerminal::waitingForKeys() const {
+    int unread = 0;
+    ioctl(slave_, FIONREAD, &unread);
+    return unread == 0 && cursorEverHidden_ && cursorVisible_ && processState() == 'S' && sleepsSoFar() > sleepsAtSend_;
 }
 
 bool PtyTerminal::autowrapOn() {

@@ -48,6 +48,7 @@ public:
     bool waitForText(std::string_view text, int ms = 3000);
     // The exit status, or nothing if the program is still running after ms.
     std::optional<int> waitExit(int ms = 3000);
+    bool exited() const { return status_.has_value(); }  // as last seen by a wait
 
     std::string row(int row) const;  // 1-based, trailing blanks cut
     std::string screen() const;      // every row, one per line
@@ -58,6 +59,11 @@ public:
     int cursorShape() const { return cursorShape_; }
     pid_t pid() const { return pid_; }
     bool termiosAsAtStart() const;
+    // The program's state letter in /proc (R, S, T...), or 0 once it is gone.
+    char processState() const;
+    // The program has woken since the last send, taken every byte, shows its cursor and
+    // sleeps again: it waits for a key.
+    bool waitingForKeys() const;
     // Whether a line longer than the width wraps: the terminal's autowrap after the run.
     bool autowrapOn();
     long cpuTicks() const;  // user + system time of the program, in clock ticks
@@ -68,6 +74,7 @@ public:
 
 private:
     void pump(int ms);
+    long sleepsSoFar() const;  // the program's voluntary context switches
 
     int rows_;
     int columns_;
@@ -79,6 +86,8 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;
+    bool cursorEverHidden_ = false;  // the program has taken the cursor over
+    long sleepsAtSend_ = 0;
     int cursorShape_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +98,14 @@ TEST(Redirection, TerminationEndsEvenWhenTheReaderStalls) {
         _exit(127);
     }
     close(pipeFds[1]);
-    usleep(300000);  // the pipe is full and nobody reads it
+    const int capacity = fcntl(pipeFds[0], F_GETPIPE_SZ);
+    const auto full = [&] {
+        int queued = 0;
+        ioctl(pipeFds[0], FIONREAD, &queued);
+        return queued >= capacity;
+    };
+    for (int i = 0; i < 500 && !full(); ++i) usleep(10000);
+    ASSERT_TRUE(full());  // the pipe is full and nobody reads it
     kill(pid, SIGTERM);
     int status = 0;
     bool ended = false;

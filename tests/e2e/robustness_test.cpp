@@ -72,9 +72,9 @@ TEST(Robustness, TinyAndWideTerminals) {
     for (const auto& [rows, columns] : {std::pair{1, 80}, {2, 80}, {3, 20}, {25, 300}, {3, 1}}) {
         PtyTerminal t(rows, columns);
         t.start({});
-        t.waitFor([] { return false; }, 150);
-        t.send(std::string(40, '9') + "\x1b[D\x1b[H5\r");
-        t.waitFor([] { return false; }, 150);
+        EXPECT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << rows << "x" << columns;
+        t.send(std::string(40, '9') + "\x1b[D\x1b[H5\r");  // too large: the program may end here
+        EXPECT_TRUE(t.waitFor([&] { return t.exited() || t.waitingForKeys(); })) << rows << "x" << columns;
         t.send("\r");
         const auto status = t.waitExit(5000);
         EXPECT_TRUE(status.has_value()) << rows << "x" << columns;
@@ -92,11 +92,11 @@ TEST(Robustness, ResizeWhileTyping) {
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("12345");
     t.resize(10, 30);
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("6\r");
     EXPECT_TRUE(t.waitForText("11100010 01000000")) << t.screen();  // 123456
     t.resize(4, 200);
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("\r");
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_TRUE(t.termiosAsAtStart());

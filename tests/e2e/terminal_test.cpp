@@ -102,28 +102,34 @@ TEST(Terminal, NoColourGivesTheSameTextWithoutColours) {
 }
 
 TEST(Terminal, EditingKeysGiveTheEditedEntry) {
+    struct Chunk {
+        std::string keys;  // sent apart, so a lone Esc is told from a sequence
+        std::string entry;  // the entry on the screen once the chunk is taken
+    };
     struct Case {
-        std::vector<std::string> keys;  // sent apart, so a lone Esc is told from a sequence
+        std::vector<Chunk> chunks;
         std::string result;
     };
     const Case cases[] = {
-        {{"12", "\x1b[D", "3\r"}, "00000000 00001101"},                      // Left then overwrite: 13
-        {{"12", "\x1b[D", "\x1b[2~", "3\r"}, "00000000 10000100"},           // Ins: 132
-        {{"123", "\x1b[H", "\x1b[3~", "\r"}, "00000000 00010111"},           // Home, Del: 23
-        {{"23", "\x1b[H", "1", "\x1b[F", "4\r"}, "00000000 10000110"},       // Home, overwrite, End: 134
-        {{"129\x7f" "8\r"}, "00000000 10000000"},                            // Backspace: 128
-        {{"\t5\r"}, "00000000 00000101"},                                    // Tab: blanks, then 5
-        {{"99", "\x1b", "7\r"}, "00000000 00000111"},                         // Esc alone erases: 7
-        {{"1", "\x1bOD", "\x1bOC", "0\r"}, "00000000 00001010"},             // application-mode arrows: 10
-        {{"4", "\x1b[1~", "\x1b[4~", "2\r"}, "00000000 00101010"},           // tmux's Home and End: 42
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"3\r", "13"}}, "00000000 00001101"},         // Left then overwrite: 13
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"\x1b[2~", "12"}, {"3\r", "132"}}, "00000000 10000100"},  // Ins: 132
+        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}, {"\r", "23"}}, "00000000 00010111"},  // Home, Del
+        {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4\r", "134"}},
+         "00000000 10000110"},                                                            // Home, overwrite, End: 134
+        {{{"129\x7f" "8\r", "128"}}, "00000000 10000000"},                                // Backspace: 128
+        {{{"\t5\r", "        5"}}, "00000000 00000101"},                                  // Tab: blanks, then 5
+        {{{"99", "99"}, {"\x1b", ""}, {"7\r", "7"}}, "00000000 00000111"},                 // Esc alone erases: 7
+        {{{"1", "1"}, {"\x1bOD", "1"}, {"\x1bOC", "1"}, {"0\r", "10"}}, "00000000 00001010"},  // application-mode arrows
+        {{{"4", "4"}, {"\x1b[1~", "4"}, {"\x1b[4~", "4"}, {"2\r", "42"}}, "00000000 00101010"},  // tmux's Home and End
     };
     for (const Case& c : cases) {
         PtyTerminal t(25, 80);
         t.start({});
         ASSERT_TRUE(t.waitForText("Dec...:"));
-        for (const std::string& chunk : c.keys) {
-            t.send(chunk);
-            t.waitFor([] { return false; }, 80);
+        for (const Chunk& chunk : c.chunks) {
+            t.send(chunk.keys);
+            const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
+            EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row && t.waitingForKeys(); })) << row << "\n" << t.screen();
         }
         EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
         t.send("\r");
@@ -175,9 +181,9 @@ TEST(Terminal, CtrlSPausesUntilAKeyThePromptNeverSees) {
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("\x13");  // pause
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("a");  // resumes, swallowed
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("5\r");
     ASSERT_TRUE(t.waitForText("00000000 00000101"));
     EXPECT_EQ(t.row(3), "Dec...:  5");
@@ -235,7 +241,7 @@ TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
     t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("\x10");  // Ctrl+P: the echo goes on (and the key itself beeps)
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("5\r");
     ASSERT_TRUE(t.waitForText("00000000 00000101"));
     t.send("\r");
@@ -249,7 +255,7 @@ TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("\x10");
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
     EXPECT_EQ(t.waitExit(), 255);
     expectRestored(t);
@@ -260,18 +266,12 @@ TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     kill(t.pid(), SIGTSTP);
-    const auto stopped = [&] {
-        std::ifstream stat("/proc/" + std::to_string(t.pid()) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        return all.find(") T ") != std::string::npos;
-    };
-    ASSERT_TRUE(t.waitFor(stopped));
+    ASSERT_TRUE(t.waitFor([&] { return t.processState() == 'T'; }));
     EXPECT_TRUE(t.termiosAsAtStart());  // while stopped, the terminal is as it was
     t.prefill("\x1b[2J");  // the terminal is used meanwhile
     kill(t.pid(), SIGCONT);
     EXPECT_TRUE(t.waitForText(banner));  // drawn again
-    t.waitFor([] { return false; }, 100);
-    EXPECT_FALSE(t.termiosAsAtStart());  // raw again
+    EXPECT_TRUE(t.waitFor([&] { return !t.termiosAsAtStart(); }));  // raw again
     t.send("7\r");
     EXPECT_TRUE(t.waitForText("00000000 00000111"));
     t.send("\r");
