@@ -1,9 +1,11 @@
 #include "platform/posix/posix_platform.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/shared/cp437.h"
@@ -21,16 +23,33 @@ PosixPlatform::PosixPlatform(PosixOptions options)
       output_(signals_),
       input_(stdinIsTty_, signals_),
       printer_(std::move(options.printerPath), signals_) {
-    if (terminal_.hasScreen()) signals_.watchTerminal(terminal_.screenFd(), terminal_.found());
+    if (terminal_.inUse()) {
+        const int resetFd = terminal_.quietScreenFd() >= 0 ? terminal_.quietScreenFd() : terminal_.screenFd();
+        signals_.watchTerminal(resetFd, terminal_.keyboardFd(), terminal_.found());
+    }
     keyboard_.attach(terminal_.keyboardFd());
+    // Keys typed before the start are for whoever reads them: the watch does not drain
+    // them away when the program itself never reads a key.
+    watchOnlyKeyboard_ = !stdinIsTty_ && keyboard_.present() && !keyboard_.bytesWaiting();
     if (keyboard_.present()) attention().raise(Attention::input);
     if (!stdoutIsTty_) useOutputBlock(output_.storage(), output_.capacity());
 }
 
-PosixPlatform::~PosixPlatform() {
-    if (terminal_.hasScreen()) terminal_.finish();
+void PosixPlatform::giveBack() {
+    if (givenBack_) return;
+    givenBack_ = true;
+    if (terminal_.inUse()) terminal_.finish(true);
     flushStandardOutput();
     input_.giveBackUnconsumed();
+    reportFailure();
+}
+
+int PosixPlatform::finish(int programStatus) {
+    giveBack();
+    const std::optional<int> signal = termination_ ? termination_ : signals_.termination();
+    if (!signal) return programStatus;
+    signals_.restore();
+    return endBySignal(*signal);
 }
 
 Bytes PosixPlatform::commandTail() {
@@ -44,11 +63,14 @@ Bytes PosixPlatform::commandTail() {
 
 void PosixPlatform::takeSignals() {
     if (!signals_.takeArrival()) return;  // the common case costs no system call
-    while (signals_.takeInterrupt()) keyboard_.deliverBreak();
+    while (signals_.takeInterrupt()) {
+        keyboard_.deliverBreak();
+        breakDelivered_ = true;
+    }
     if (!termination_) termination_ = signals_.termination();
-    if (!terminal_.hasScreen()) return;
-    if (signals_.takeWindowChange()) {
-        terminal_.refreshSize();
+    if (!terminal_.inUse()) return;
+    if (signals_.takeWindowChange() && terminal_.hasScreen()) {
+        terminal_.noteWindowChange();
         resized_ = true;
     }
     if (signals_.takeStopRequest()) suspend();
@@ -59,11 +81,16 @@ void PosixPlatform::suspend() {
     terminal_.suspend();
     signals_.takeContinue();  // the continue that ended this stop
     terminal_.takeBack();
-    terminal_.draw();
+    flushScreen();
+}
+
+void PosixPlatform::noteHangUp() {
+    if (keyboard_.hungUp() && !termination_) termination_ = SIGHUP;  // the terminal is gone, as SIGHUP says
 }
 
 std::optional<int> PosixPlatform::terminationSignal() {
     takeSignals();
+    noteHangUp();
     return termination_;
 }
 
@@ -72,9 +99,19 @@ void PosixPlatform::shortDelay() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+void PosixPlatform::fetchKeys() {
+    if (!keyboard_.present()) return;
+    if (watchOnlyKeyboard_) keyboard_.fetchForWatch();
+    else keyboard_.fetchKey();
+    noteHangUp();
+}
+
 void PosixPlatform::pumpInput() {
+    breakDelivered_ = false;  // this check point services it
     takeSignals();
-    if (keyboard_.present()) keyboard_.readAvailable();
+    // Only a keyboard that the watch alone reads is drained between steps; the program's
+    // own keys are read when it asks for one.
+    if (watchOnlyKeyboard_) fetchKeys();
     // A terminal may send keys at any moment; a taken signal or resize waits for its service.
     if (keyboard_.present() || termination_ || resized_) attention().raise(Attention::input);
 }
@@ -82,20 +119,30 @@ void PosixPlatform::pumpInput() {
 void PosixPlatform::waitForInput() {
     flushScreen();
     flushStandardOutput();
+    // A full key buffer leaves the terminal's bytes where they are until there is room.
+    const bool keys = keyboard_.present() && !keyboard_.full() && !keyboard_.hungUp();
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {keyboard_.fd(), POLLIN, 0}};
-    poll(fds, keyboard_.present() ? 2 : 1, keyboard_.escapeWaitMs());
-    pumpInput();
+    poll(fds, keys ? 2 : 1, keyboard_.escapeWaitMs());
+    takeSignals();
+    if (keys) fetchKeys();
+    if (keyboard_.present() || termination_ || resized_) attention().raise(Attention::input);
 }
 
 bool PosixPlatform::keyWaiting() {
-    if (!keyboard_.keyWaiting()) pumpInput();
+    takeSignals();
+    noteHangUp();
+    // A signal is taken between keys, so a flood of them cannot keep the program from it.
+    if (termination_ || breakDelivered_) return false;
+    if (!keyboard_.keyWaiting()) fetchKeys();
     return keyboard_.keyWaiting();
 }
 
 ReadResult PosixPlatform::readStandardInput() {
     // A read that may wait: what was written goes out first.
     if (!input_.seekable()) flushStandardOutput();
-    return input_.read();
+    const ReadResult got = input_.read();
+    if (got.kind == ReadResult::Kind::failure) noteFailure("standard input", {got.condition, input_.failedWith()});
+    return got;
 }
 
 DeviceCondition PosixPlatform::writeStandardOutput(uint8_t byte) {
@@ -105,7 +152,7 @@ DeviceCondition PosixPlatform::writeStandardOutput(uint8_t byte) {
     }
     OutputBlock& block = standardOutputBlock();
     *block.used++ = static_cast<char>(byte);
-    return block.full() ? flushStandardOutput() : output_.failure();
+    return block.full() ? flushStandardOutput() : output_.failure().condition;
 }
 
 DeviceCondition PosixPlatform::flushStandardOutput() {
@@ -113,7 +160,23 @@ DeviceCondition PosixPlatform::flushStandardOutput() {
         flushScreen();
         return DeviceCondition::none;
     }
-    return output_.flush(standardOutputBlock());
+    return noteFailure("standard output", output_.flush(standardOutputBlock()));
+}
+
+DeviceCondition PosixPlatform::writePrinter(uint8_t byte) { return noteFailure(printer_.name(), printer_.write(byte)); }
+
+DeviceCondition PosixPlatform::noteFailure(std::string_view device, const IoResult& result) {
+    if (!result.failed() || !failureReport_.empty()) return result.condition;
+    // A write that a signal cut short has no reason of its own: the signal says why.
+    const bool unconfiguredPrinter = result.error == 0 && result.condition == DeviceCondition::characterDeviceNotReady;
+    if (result.error == 0 && !unconfiguredPrinter) return result.condition;
+    const std::string reason = result.error != 0 ? std::strerror(result.error) : "VELMORIQUE_PRINTER names no printer";
+    failureReport_ = "velmorique: " + std::string(device) + ": " + reason + "\n";
+    return result.condition;
+}
+
+void PosixPlatform::reportFailure() const {
+    if (!failureReport_.empty()) [[maybe_unused]] auto ignored = write(2, failureReport_.data(), failureReport_.size());
 }
 
 VideoState PosixPlatform::videoState() {
@@ -146,8 +209,7 @@ std::optional<ScreenSize> PosixPlatform::takeResize() {
     takeSignals();
     if (!resized_) return std::nullopt;
     resized_ = false;
-    terminal_.renderer().setSize(terminal_.size().rows, terminal_.size().columns);
-    return terminal_.size();
+    return terminal_.adoptSize();
 }
 
 void PosixPlatform::flushScreen() {

@@ -27,9 +27,14 @@ struct PosixOptions {
 class PosixPlatform final : public Platform {
 public:
     explicit PosixPlatform(PosixOptions options);
-    ~PosixPlatform() override;
+    ~PosixPlatform() override { giveBack(); }
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    // Gives the terminal and the handles back and gives the exit status. A run that a
+    // signal ended ends with it: SIGTERM and SIGHUP as status 128 + n, any other signal
+    // by its own default action, here.
+    int finish(int programStatus);
 
     DosVersion dosVersion() override { return {5, 0}; }
     Bytes commandTail() override;
@@ -46,7 +51,7 @@ public:
     void consumeStandardInput(std::size_t count) override { input_.consume(count); }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
     DeviceCondition flushStandardOutput() override;
-    DeviceCondition writePrinter(uint8_t byte) override { return printer_.write(byte); }
+    DeviceCondition writePrinter(uint8_t byte) override;
 
     VideoState videoState() override;
     void setVideoMode(uint8_t) override {}
@@ -61,7 +66,7 @@ public:
     void flushScreen() override;
 
     bool keyWaiting() override;
-    BiosKey readKey() override { return keyboard_.takeKey(); }
+    BiosKey readKey() override { return keyboard_.takeKey(); }  // only when keyWaiting()
     bool enhancedKeyboard() override { return true; }
     uint8_t modelByte() override { return 0xFC; }
     void setInsertState(bool) override {}
@@ -71,8 +76,14 @@ public:
     void waitForInput() override;
 
 private:
+    void giveBack();
     void takeSignals();
     void suspend();
+    void fetchKeys();
+    void noteHangUp();
+    // The first device failure, reported on standard error at the end as Unix tools do.
+    DeviceCondition noteFailure(std::string_view device, const IoResult& result);
+    void reportFailure() const;
 
     std::vector<std::string> arguments_;
     bool utf8_;
@@ -84,9 +95,13 @@ private:
     StandardOutput output_;
     StandardInput input_;
     Printer printer_;
+    bool watchOnlyKeyboard_;  // standard input is redirected: the terminal's keys are the watch's
     bool breakChecking_ = true;
     std::optional<int> termination_;
+    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
     bool resized_ = false;
+    bool givenBack_ = false;
+    std::string failureReport_;
 };
 
 }  // namespace velmorique

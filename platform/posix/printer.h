@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/descriptor_io.h"
 
 namespace velmorique {
 
@@ -13,20 +14,24 @@ class Signals;
 
 class Printer {
 public:
-    Printer(std::optional<std::string> path, const Signals& signals) : path_(std::move(path)), signals_(signals) {}
+    Printer(std::optional<std::string> path, Signals& signals) : path_(std::move(path)), signals_(signals) {}
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
     // Without a path, or one that does not open, the printer is not ready.
-    DeviceCondition write(uint8_t byte);
+    IoResult write(uint8_t byte);
+    // The printer as a failure report names it: with its file, when it has one.
+    std::string name() const;
+    bool configured() const { return path_ && !path_->empty(); }
 
 private:
     void open();
 
     std::optional<std::string> path_;
-    const Signals& signals_;
+    Signals& signals_;
     int fd_ = -1;
+    int openError_ = 0;
     bool tried_ = false;
 };
 

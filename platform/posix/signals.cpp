@@ -1,7 +1,6 @@
 #include "platform/posix/signals.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include "platform/posix/descriptor_io.h"
@@ -22,11 +21,26 @@ volatile sig_atomic_t continued = 0;
 int wakeReadFd = -1;
 int wakeWriteFd = -1;
 Attention* attentionWord = nullptr;
-int resetFd = -1;
+int resetScreenFd = -1;
+int resetKeyboardFd = -1;
 termios resetTermios{};
-volatile sig_atomic_t resetTermiosValid = 0;
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ended in order on the main flow; SIGTERM and SIGHUP with status 128 + n, the others
+// with the signal itself once the terminal is back.
+constexpr int terminatingSignals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
+// Raised by the program's own fault: the terminal is given back from the handler.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 void wake() {
     signalArrived = 1;
@@ -40,7 +54,7 @@ void onInterrupt(int) {
     wake();
 }
 void onTerminate(int signal) {
-    terminationNumber = signal;
+    if (terminationNumber == 0) terminationNumber = signal;
     wake();
 }
 void onWindowChange(int) {
@@ -56,21 +70,13 @@ void onContinue(int) {
     wake();
 }
 void onFatal(int signal) {
-    if (resetFd >= 0) {
-        [[maybe_unused]] auto reset = write(resetFd, terminalReset.data(), terminalReset.size());
-        [[maybe_unused]] auto lineEnd = write(resetFd, "\r\n", 2);
-        if (resetTermiosValid) tcsetattr(resetFd, TCSANOW, &resetTermios);
+    if (resetScreenFd >= 0) {
+        [[maybe_unused]] auto reset = write(resetScreenFd, terminalReset.data(), terminalReset.size());
+        [[maybe_unused]] auto lineEnd = write(resetScreenFd, "\r\n", 2);
     }
+    if (resetKeyboardFd >= 0) tcsetattr(resetKeyboardFd, TCSANOW, &resetTermios);
     ::signal(signal, SIG_DFL);
     raise(signal);
-}
-
-void install(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read wakes up for the main flow
-    sigaction(signal, &action, nullptr);
 }
 
 void openSelfPipe() {
@@ -96,25 +102,46 @@ Signals::Signals(Attention& attention) {
     openSelfPipe();
     attentionWord = &attention;
     install(SIGINT, onInterrupt);
-    install(SIGTERM, onTerminate);
-    install(SIGHUP, onTerminate);
-    signal(SIGPIPE, SIG_IGN);
+    for (const int s : terminatingSignals) install(s, onTerminate);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, onTerminate);
+    ignore(SIGPIPE);
+    ignore(SIGXFSZ);
 }
 
-Signals::~Signals() {
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGTSTP, SIGCONT}) signal(s, SIG_DFL);
-    for (const int s : fatalSignals) signal(s, SIG_DFL);
+void Signals::install(int signal, void (*handler)(int), bool keepIgnored) {
+    Found found{signal, {}};
+    if (sigaction(signal, nullptr, &found.action) != 0) return;
+    if (keepIgnored && found.action.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read or write wakes up for the main flow
+    if (sigaction(signal, &action, nullptr) == 0) found_.push_back(found);
+}
+
+void Signals::ignore(int signal) {
+    Found found{signal, {}};
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(signal, &action, &found.action) == 0) found_.push_back(found);
+}
+
+void Signals::restore() {
+    for (auto f = found_.rbegin(); f != found_.rend(); ++f) sigaction(f->signal, &f->action, nullptr);
+    found_.clear();
     attentionWord = nullptr;
-    resetFd = -1;
+    resetScreenFd = -1;
+    resetKeyboardFd = -1;
 }
 
-void Signals::watchTerminal(int fd, const termios& found) {
-    resetFd = fd;
+void Signals::watchTerminal(int screenFd, int keyboardFd, const termios& found) {
     resetTermios = found;
-    resetTermiosValid = 1;
-    install(SIGWINCH, onWindowChange);
+    resetScreenFd = screenFd;
+    resetKeyboardFd = keyboardFd;
+    install(SIGWINCH, onWindowChange, false);
     install(SIGTSTP, onStop);
-    install(SIGCONT, onContinue);
+    install(SIGCONT, onContinue, false);
     for (const int s : fatalSignals) install(s, onFatal);
 }
 
@@ -145,5 +172,18 @@ std::optional<int> Signals::termination() const {
 }
 
 bool Signals::interruptPending() const { return interruptCount > 0; }
+
+void Signals::endOnInterrupt() { onTerminate(SIGINT); }
+
+int endBySignal(int signal) {
+    if (signal == SIGTERM || signal == SIGHUP) return 128 + signal;
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    return 128 + signal;  // only if the signal did not end the process
+}
 
 }  // namespace velmorique

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t blockSize = 64 * 1024;
 }
 
-StandardInput::StandardInput(bool console, const Signals& signals) : signals_(signals) {
+StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals) {
     struct stat info {};
     if (console || fstat(0, &info) != 0 || !S_ISREG(info.st_mode)) return;
     const off_t at = lseek(0, 0, SEEK_CUR);
@@ -28,8 +28,14 @@ void StandardInput::giveBackUnconsumed() {
     if (seekable_) lseek(0, static_cast<off_t>(blockStart_ + static_cast<long long>(position_)), SEEK_SET);
 }
 
-bool StandardInput::interruptedForTheMainFlow() const {
-    return signals_.terminationPending() || signals_.interruptPending();
+bool StandardInput::retryAfter(int error) {
+    if (error == EAGAIN || error == EWOULDBLOCK) return awaitReadable(0, signals_);
+    return !signals_.terminationPending() && !signals_.interruptPending();
+}
+
+ReadResult StandardInput::failure(int error) {
+    error_ = error;
+    return {ReadResult::Kind::failure, 0, conditionOf(error)};
 }
 
 ReadResult StandardInput::fill() {
@@ -38,14 +44,14 @@ ReadResult StandardInput::fill() {
     position_ = 0;
     for (;;) {
         const ssize_t got = ::read(0, block_.data(), block_.size());
-        if (got < 0 && errno == EINTR) {
-            if (!interruptedForTheMainFlow()) continue;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (retryAfter(errno)) continue;
             block_.clear();
             return {ReadResult::Kind::interrupted};
         }
         if (got < 0) {
             block_.clear();
-            return {ReadResult::Kind::failure, 0, conditionOf(errno)};
+            return failure(errno);
         }
         block_.resize(static_cast<std::size_t>(got));
         if (got == 0) return {ReadResult::Kind::endOfInput};
@@ -72,8 +78,8 @@ ReadResult StandardInput::readOneByte() {
         const ssize_t got = ::read(0, &byte, 1);
         if (got == 1) return {ReadResult::Kind::byte, byte};
         if (got == 0) return {ReadResult::Kind::endOfInput};
-        if (errno != EINTR) return {ReadResult::Kind::failure, 0, conditionOf(errno)};
-        if (interruptedForTheMainFlow()) return {ReadResult::Kind::interrupted};
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return failure(errno);
+        if (!retryAfter(errno)) return {ReadResult::Kind::interrupted};
     }
 }
 

@@ -13,10 +13,11 @@ class Signals;
 
 class StandardInput {
 public:
-    StandardInput(bool console, const Signals& signals);
+    StandardInput(bool console, Signals& signals);
 
     bool seekable() const { return seekable_; }
     ReadResult read();
+    int failedWith() const { return error_; }  // the errno of the last failed read
     std::string_view buffered() const;
     void consume(std::size_t count) { position_ += count; }
     // Sets the file offset just after the bytes consumed, for whoever reads on.
@@ -25,9 +26,13 @@ public:
 private:
     ReadResult fill();
     ReadResult readOneByte();
-    bool interruptedForTheMainFlow() const;
+    // A read that found nothing (EINTR, or EAGAIN on a descriptor inherited non-blocking):
+    // whether to try again, after waiting for data, or give the main flow its signal.
+    bool retryAfter(int error);
+    ReadResult failure(int error);
 
-    const Signals& signals_;
+    Signals& signals_;
+    int error_ = 0;
     bool seekable_ = false;
     long long blockStart_ = 0;  // file offset of block_[0]
     std::string block_;

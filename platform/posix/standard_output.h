@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/descriptor_io.h"
 
 namespace velmorique {
 
@@ -12,22 +13,22 @@ class Signals;
 
 class StandardOutput {
 public:
-    explicit StandardOutput(const Signals& signals) : signals_(signals) {}
+    explicit StandardOutput(Signals& signals) : signals_(signals) {}
 
     // The block's storage, made at the first call.
     char* storage();
     std::size_t capacity() const { return blockSize; }
     // Hands the block's bytes to the system and empties it. The first failure is kept:
     // every later flush reports it and writes nothing.
-    DeviceCondition flush(OutputBlock& block);
-    DeviceCondition failure() const { return failure_; }
+    IoResult flush(OutputBlock& block);
+    IoResult failure() const { return failure_; }
 
 private:
     static constexpr std::size_t blockSize = 64 * 1024;
 
-    const Signals& signals_;
+    Signals& signals_;
     std::vector<char> storage_;
-    DeviceCondition failure_ = DeviceCondition::none;
+    IoResult failure_;
 };
 
 }  // namespace velmorique

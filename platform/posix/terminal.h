@@ -1,11 +1,13 @@
 #pragma once
-// The terminal that serves as the PC's screen: which descriptor draws it and which one
-// keys come from, its raw mode, its size, suspending and resuming, and the cursor
+// The terminal the program runs on: which descriptor draws the screen and which one keys
+// come from, raw mode on the latter, the size, suspending and resuming, and the cursor
 // position found at start.
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/posix/keyboard.h"
@@ -17,23 +19,28 @@ class Signals;
 
 class Terminal {
 public:
-    // The screen is standard output when it is a terminal, else the controlling terminal
-    // when standard input is one; keys come from standard input, else the controlling
-    // terminal. A screen found is put in raw mode at once.
-    Terminal(bool stdinIsTty, bool stdoutIsTty, RendererOptions options, const Signals& signals);
+    // The screen is standard output when it is a terminal, else the terminal standard input
+    // is (the controlling one, or standard input's own device); keys come from standard
+    // input when it is a terminal, else from the controlling terminal. Raw mode is set at
+    // once on the terminal keys come from.
+    Terminal(bool stdinIsTty, bool stdoutIsTty, RendererOptions options, Signals& signals);
     ~Terminal();  // closes what it opened; finish() gives the terminal back
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     bool hasScreen() const { return renderer_ != nullptr; }
+    bool inUse() const { return hasScreen() || rawMode_; }
     int screenFd() const { return screenFd_; }
+    int quietScreenFd() const { return quietFd_; }
     int keyboardFd() const { return keyboardFd_; }
     const termios& found() const { return found_; }
     TerminalRenderer& renderer() { return *renderer_; }
 
-    ScreenSize size() const { return size_; }
-    void refreshSize() { size_ = querySize(); }
-    // The cursor position at start, asked of the terminal the first time.
+    ScreenSize size() const;  // as the model sees it
+    void noteWindowChange();  // the new size is read now and taken up by adoptSize
+    ScreenSize adoptSize();
+    // The cursor position at start, asked of the terminal the first time. Not asked while
+    // keys typed before the start wait: the answer would come behind them.
     uint8_t startRow(Keyboard& keyboard);
     uint8_t startColumn() const { return startColumn_; }
 
@@ -42,24 +49,27 @@ public:
     void suspend();
     // Raw mode again and the screen drawn again, after the process was stopped.
     void takeBack();
-    void finish();  // the terminal as found: the reset sequence, then the settings
+    // The terminal as found: the reset sequence, the cursor at the model's place (at the
+    // last end, on a fresh line), then the settings.
+    void finish(bool last = false);
 
 private:
     void openDescriptors(bool stdinIsTty, bool stdoutIsTty);
     void enterRawMode();
     void leaveRawMode();
-    ScreenSize querySize() const;
     void askCursorPosition(Keyboard& keyboard);
+    void write(std::string_view bytes);
 
-    const Signals& signals_;
+    Signals& signals_;
     int screenFd_ = -1;    // where the screen is drawn, or -1 without one
+    int quietFd_ = -1;     // the screen's device opened apart, not to block, or -1
     int keyboardFd_ = -1;  // where keys come from, or -1
     bool ownScreenFd_ = false;
     bool ownKeyboardFd_ = false;
     bool rawMode_ = false;
     termios found_{};
     std::unique_ptr<TerminalRenderer> renderer_;
-    ScreenSize size_{25, 80};
+    winsize window_{};
     uint8_t startRow_ = 0;  // 0: not asked yet
     uint8_t startColumn_ = 1;
 };

@@ -250,11 +250,17 @@ long PtyTerminal::sleepsSoFar() const {
     return 0;
 }
 
-bool PtyTerminal::waitingForKeys() const {
+bool PtyTerminal::blockedInPoll() const {
     int unread = 0;
     ioctl(slave_, FIONREAD, &unread);
-    return unread == 0 && cursorEverHidden_ && cursorVisible_ && processState() == 'S' && sleepsSoFar() > sleepsAtSend_;
+    std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return unread == 0 && processState() == 'S' && where.find("poll") != std::string::npos &&
+           sleepsSoFar() > sleepsAtSend_;
 }
+
+bool PtyTerminal::waitingForKeys() const { return cursorEverHidden_ && cursorVisible_ && blockedInPoll(); }
 
 bool PtyTerminal::autowrapOn() {
     const std::string probe = "\x1b[" + std::to_string(rows_ - 1) + ";1H" + std::string(columns_ + 1, 'W');

@@ -61,8 +61,10 @@ public:
     bool termiosAsAtStart() const;
     // The program's state letter in /proc (R, S, T...), or 0 once it is gone.
     char processState() const;
-    // The program has woken since the last send, taken every byte, shows its cursor and
-    // sleeps again: it waits for a key.
+    // The program has woken since the last send and sleeps again in poll: it waits for
+    // input (a key, a signal) with nothing of what was sent left to take.
+    bool blockedInPoll() const;
+    // As blockedInPoll, with its cursor shown: the editor waits for a key.
     bool waitingForKeys() const;
     // Whether a line longer than the width wraps: the terminal's autowrap after the run.
     bool autowrapOn();

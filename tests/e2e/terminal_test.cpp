@@ -212,6 +212,7 @@ TEST(Terminal, EveryEndRestoresTheTerminal) {
         if (c.status == 255) {
             ASSERT_TRUE(t.waitForText("Press any key")) << c.name;
             EXPECT_NE(t.screen().find("Illegal function call in module VELMORIQUE"), std::string::npos);
+            ASSERT_TRUE(t.waitFor([&] { return t.blockedInPoll(); }));  // keys typed before the wait are discarded
         } else if (c.arguments.empty()) {
             ASSERT_TRUE(t.waitForText("Dec...:")) << c.name;
         }

@@ -66,7 +66,7 @@ TEST(KeyDecoder, SequencesToPcKeys) {
         {"\x1b[1;5C", {0, 0x74}},    {"\x1b[1;5H", {0, 0x77}},    {"\x1b[1;5F", {0, 0x75}},
         {"\x1b[6;5~", {0, 0x76}},    {"\x1b[Z", {0, 0xFF}},       {"\x1b[1;2P", {0, 0xFF}},
         {"\x1b[1;3A", {0, 0xFF}},    {"\x1bx", {0, 0xFF}},        {"\x1b[99~", {0, 0xFF}},
-        {"é", {0x82, 0x35}},         {"⌂", {0x7F, 0x35}},         {"☺", {0x01, 0x1E}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
+        {"é", {0x82, 0x35}},         {"⌂", {0x7F, 0}},            {"☺", {0x01, 0}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
     };
     for (const Case& c : cases) EXPECT_EQ(biosOf(c.bytes), c.key) << c.bytes.substr(1);
 }
@@ -98,7 +98,7 @@ TEST(KeyDecoder, SplitSequencesAndWatchKeys) {
 
 TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
     KeyDecoder d(true);
-    d.expectCursorReport(true);
+    d.expectCursorReport();
     for (char c : std::string("x\x1b[12;40R")) d.feed(static_cast<uint8_t>(c));
     const auto report = d.takeCursorReport();
     ASSERT_TRUE(report.has_value());
