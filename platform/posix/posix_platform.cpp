@@ -38,8 +38,8 @@ PosixPlatform::PosixPlatform(PosixOptions options)
 void PosixPlatform::giveBack() {
     if (givenBack_) return;
     givenBack_ = true;
-    if (terminal_.inUse()) terminal_.finish(true);
     flushStandardOutput();
+    if (terminal_.inUse()) terminal_.finish(true);  // the terminal's last bytes
     input_.giveBackUnconsumed();
     reportFailure();
 }
@@ -85,7 +85,10 @@ void PosixPlatform::suspend() {
 }
 
 void PosixPlatform::noteHangUp() {
-    if (keyboard_.hungUp() && !termination_) termination_ = SIGHUP;  // the terminal is gone, as SIGHUP says
+    const bool gone = keyboard_.hungUp() || terminal_.hungUp();
+    if (!gone || termination_) return;
+    termination_ = SIGHUP;  // the terminal is gone, as SIGHUP says
+    attention().raise(Attention::signal);
 }
 
 std::optional<int> PosixPlatform::terminationSignal() {
@@ -213,7 +216,9 @@ std::optional<ScreenSize> PosixPlatform::takeResize() {
 }
 
 void PosixPlatform::flushScreen() {
-    if (terminal_.hasScreen()) terminal_.draw();
+    if (!terminal_.hasScreen()) return;
+    terminal_.draw();
+    noteHangUp();
 }
 
 }  // namespace velmorique

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "platform/posix/descriptor_io.h"
@@ -123,8 +124,10 @@ void Terminal::askCursorPosition(Keyboard& keyboard) {
 }
 
 void Terminal::write(std::string_view bytes) {
-    // A screen write cannot fail; a terminal that is gone ends the run through its keyboard.
-    if (!bytes.empty()) writeAll({.fd = screenFd_, .quietFd = quietFd_}, bytes, signals_);
+    // A screen write cannot fail; the one thing it tells is a terminal that is gone.
+    if (bytes.empty()) return;
+    const IoResult written = writeAll({.fd = screenFd_, .quietFd = quietFd_}, bytes, signals_);
+    hungUp_ = hungUp_ || written.error == EIO;
 }
 
 void Terminal::draw() { write(renderer_->take()); }

@@ -33,6 +33,7 @@ public:
     int screenFd() const { return screenFd_; }
     int quietScreenFd() const { return quietFd_; }
     int keyboardFd() const { return keyboardFd_; }
+    bool hungUp() const { return hungUp_; }  // a screen write found the terminal gone
     const termios& found() const { return found_; }
     TerminalRenderer& renderer() { return *renderer_; }
 
@@ -67,6 +68,7 @@ private:
     bool ownScreenFd_ = false;
     bool ownKeyboardFd_ = false;
     bool rawMode_ = false;
+    bool hungUp_ = false;
     termios found_{};
     std::unique_ptr<TerminalRenderer> renderer_;
     winsize window_{};

@@ -180,10 +180,7 @@ bool TerminalRenderer::rowHasText(uint8_t row) const {
 
 std::string TerminalRenderer::takeLast() {
     std::string bytes = take();
-    if (wantColumn_ != 1 || rowHasText(wantRow_)) {
-        bytes += "\r\n";
-        termRow_ = 0;
-    }
+    if (wantColumn_ != 1 || rowHasText(wantRow_)) bytes += "\r\n";
     return bytes;
 }
 
