@@ -193,7 +193,9 @@ void KeyDecoder::feedGround(uint8_t byte) {
         return;
     }
     if (byte < 0x80) return emitCharacter(byte);
-    const int length = cp437::utf8SequenceLength(byte);
+    // Taken by the length its lead announces, so that a malformed form (C0h 8Dh, F5h...)
+    // is consumed whole and refused once.
+    const int length = (byte >> 5) == 0b110 ? 2 : (byte >> 4) == 0b1110 ? 3 : (byte >> 3) == 0b11110 ? 4 : 0;
     if (!utf8_ || length == 0) return emitUnknown();
     state_ = State::utf8;
     bytesLeft_ = length - 1;

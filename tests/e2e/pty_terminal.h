@@ -93,6 +93,7 @@ public:
     // Asleep and not in poll: blocked in a write that its reader does not take.
     bool blockedWriting() const;
     std::string waitChannel() const;  // where in the kernel the program sleeps
+    long sleepsSoFar() const;         // the program's voluntary context switches
     // Whether a line longer than the width wraps: the terminal's autowrap after the run.
     bool autowrapOn();
     long cpuTicks() const;  // user + system time of the program, in clock ticks
@@ -105,7 +106,6 @@ public:
 private:
     void pump(int ms);
     void reap();
-    long sleepsSoFar() const;  // the program's voluntary context switches
 
     int rows_;
     int columns_;

@@ -288,3 +288,185 @@ TEST(Terminal, FatalSignalStillRestoresTheTerminal) {
     EXPECT_EQ(t.waitExit(), 128 + SIGSEGV);
     expectRestored(t);
 }
+
+TEST(Terminal, KeysFromATerminalThatIsNotTheControllingOne) {
+    // setsid -w velmorique > out.txt in a terminal: raw mode goes where the keys come from.
+    const std::string out = tempPath("own_session.out");
+    PtyTerminal t(25, 80);
+    t.start({.stdoutFile = out, .controllingTerminal = false});
+    ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("Dec...:  ") != std::string::npos; }));
+    t.send("5\r");  // Enter arrives as a CR
+    ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("00000000 00000101") != std::string::npos; })) << readFile(out);
+    EXPECT_NE(t.screen().find("5"), std::string::npos) << t.screen();  // the typed entry shows on that terminal
+    t.send("\x03");  // no signal comes from a terminal of another session: Ctrl+C is the editor's break
+    EXPECT_EQ(t.waitExit(), 0);
+    const std::string bytes = readFile(out);
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), "*Break*");
+    EXPECT_TRUE(t.termiosAsAtStart());
+    std::remove(out.c_str());
+}
+
+TEST(Terminal, TypedGlyphsAreCharactersNeverControls) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
+    // ♥ ♪ ← ◘ are the glyphs of 03h, 0Dh, 1Bh and 08h, never Ctrl+C, Enter, Esc or Backspace:
+    // the editor refuses them with a beep, as it does the overlong C0h 8Dh (a CR), a
+    // surrogate and a code point above U+10FFFF. ☺ (01h) and ‼ (13h) are kept as characters.
+    t.send("1☺♥♪←◘‼" "\xC0\x8D" "\xED\xA0\x80" "\xF4\x90\x80\x80" "2");
+    EXPECT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  1☺‼2" && t.bells() == 7 && t.waitingForKeys(); }))
+        << t.screen() << t.bells() << " beeps";
+    t.send("\x1b");
+    ASSERT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:" && t.waitingForKeys(); }));
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(Terminal, KeysTypedAheadForTheNextProgramStayForIt) {
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string typedBefore;  // at the shell, in its cooked mode, before the program starts
+        std::string typedAtPrompt;
+    };
+    const Case cases[] = {
+        {"a command-line run needs no key", "$V 5", "hello\r", ""},
+        {"redirected input on a terminal screen", "$V < /dev/null", "hello\r", ""},
+        {"a prompt run takes its two entries and no more", "$V", "", "5\r\rhello\n"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.send(c.typedBefore);
+        t.start({.shell = c.command + "; read x; echo \"[$x]\""});
+        if (!c.typedAtPrompt.empty()) {
+            ASSERT_TRUE(t.waitForText("Dec...:")) << c.name;  // drawn once raw mode is set
+            t.send(c.typedAtPrompt);
+        }
+        EXPECT_TRUE(t.waitForText("[hello]")) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+    }
+}
+
+TEST(Terminal, ALateCursorReportIsNoKey) {
+    PtyTerminal t(25, 80);
+    t.prefill("\x1b[5;3H");  // where an earlier program left the cursor: the answer is ESC [ 5 ; 3 R
+    t.holdReplies();
+    t.start({});
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));  // it gave up waiting for the answer
+    t.releaseReplies();
+    t.send("7\r");
+    ASSERT_TRUE(t.waitForText("00000000 00000111")) << t.screen();
+    EXPECT_NE(t.screen().find("Dec...:  7\n"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.bells(), 0);  // the answer was dropped, not taken for a key
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(Terminal, ASignalDoesNotCutTheWaitForTheCursorReportShort) {
+    PtyTerminal t(25, 80);
+    t.prefill("\x1b[5;3H");
+    t.holdReplies();
+    t.start({.arguments = {"1"}});
+    ASSERT_TRUE(t.waitFor([&] { return t.replyHeld(); }));  // the request is out
+    const long sleeps = t.sleepsSoFar();
+    kill(t.pid(), SIGWINCH);
+    // The signal is taken: the program gives up, or waits on for the answer.
+    ASSERT_TRUE(t.waitFor([&] { return t.exited() || (t.sleepsSoFar() > sleeps && t.blockedInPoll()); }));
+    t.releaseReplies();
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(t.row(5), "  " + banner) << t.screen();  // drawn where the cursor was
+}
+
+TEST(Terminal, ForeignKeySequencesAreConsumedWhole) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        int bells;
+    };
+    const Case cases[] = {
+        {"the Linux console's F1", "\x1b[[A", 0},
+        {"the Linux console's F5", "\x1b[[E", 0},
+        {"an old mouse report", "\x1b[M !\"", 1},
+        {"an SGR mouse report", "\x1b[<0;12;5M", 1},
+        {"a modified SS3 key", "\x1bO2P", 1},
+        {"an over-long sequence without a final byte", "\x1b[" + std::string(100, '1'), 1},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.start({});
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
+        t.send(c.keys);
+        ASSERT_TRUE(t.waitFor([&] { return t.bells() == c.bells && t.waitingForKeys(); })) << c.name << ": " << t.bells();
+        t.send("5\r");
+        EXPECT_TRUE(t.waitForText("00000000 00000101")) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.row(3), "Dec...:  5") << c.name;
+        EXPECT_EQ(t.bells(), c.bells) << c.name;
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+    }
+}
+
+TEST(Terminal, EveryEndLeavesTheCursorOnAFreshLine) {
+    struct Case {
+        const char* name;
+        std::string input;  // redirected, or none
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGTERM at the prompt", "", SIGTERM},
+        {"a break in redirected input", "12\x03", 0},
+        {"the end of redirected input", "5\r\n7", 0},
+        {"the normal end", "5\r\n\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string in = writeTemp("fresh.in", c.input);
+        PtyTerminal t(25, 80);
+        t.start(c.input.empty() ? RunOptions{} : RunOptions{.stdinFile = in});
+        if (c.signal) {
+            ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
+            kill(t.pid(), c.signal);
+        }
+        EXPECT_TRUE(t.waitExit().has_value()) << c.name;
+        EXPECT_EQ(t.cursorColumn(), 1) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.row(t.cursorRow()), "") << c.name << "\n" << t.screen();
+        EXPECT_NE(t.row(t.cursorRow() - 1), "") << c.name << "\n" << t.screen();  // right below the last text
+        std::remove(in.c_str());
+    }
+}
+
+TEST(Terminal, ATallTerminalIsDrawnInItsBottomRows) {
+    PtyTerminal t(300, 80);  // more rows than the screen model holds
+    for (int r = 1; r <= 300; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r));
+    t.prefill("\x1b[300;1H");
+    t.start({.arguments = {"1"}});
+    EXPECT_EQ(t.waitExit(), 0);
+    // As on a terminal of the model's size: the last row never written, nothing stale below.
+    EXPECT_EQ(t.row(300), "row300");
+    EXPECT_EQ(t.row(299), "");
+    EXPECT_EQ(t.row(298), "");
+    EXPECT_EQ(t.row(297), "00000000 00000001");
+    EXPECT_EQ(t.row(296), "");
+    EXPECT_EQ(t.row(295), banner);
+    EXPECT_EQ(t.row(294), "row299");
+    EXPECT_EQ(t.row(45), "row45");  // above the rows in use, untouched
+}
+
+TEST(Terminal, ATerminalInheritedNonBlockingLosesNoOutput) {
+    std::string entries;
+    for (int i = 1; i <= 3000; ++i) entries += std::to_string(i) + "\r\n";
+    const std::string in = writeTemp("nonblocking.in", entries + "\r\n");
+    std::string screens[2];
+    for (const bool nonBlocking : {false, true}) {
+        PtyTerminal t(25, 80);
+        t.start({.stdinFile = in, .nonBlocking = nonBlocking});
+        ASSERT_TRUE(t.waitForText("Dec...:"));
+        // A terminal slow to read: the program's output fills it, and it must wait, not drop bytes.
+        while (!t.waitExitWithoutReading(10) && !(t.processState() == 'S' && t.waitChannel() != "do_wait")) {
+        }
+        EXPECT_EQ(t.waitExit(10000), 0) << nonBlocking;
+        screens[nonBlocking] = t.screen();
+    }
+    EXPECT_EQ(screens[true], screens[false]);
+    EXPECT_NE(screens[true].find("Dec...:  3000\n00001011 10111000"), std::string::npos);
+    std::remove(in.c_str());
+}
