@@ -252,14 +252,26 @@ TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
 }
 
 TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
-    PtyTerminal t(25, 80);
-    t.start({});
-    ASSERT_TRUE(t.waitForText("Dec...:"));
-    t.send("\x10");
-    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
-    t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
-    EXPECT_EQ(t.waitExit(), 255);
-    expectRestored(t);
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::string message;  // on standard error, the terminal here, once it is given back
+    };
+    const std::string missing = "/nonexistent/velmorique/printer";
+    const Case cases[] = {
+        {{}, "velmorique: printer: VELMORIQUE_PRINTER names no printer"},
+        {{{"VELMORIQUE_PRINTER", missing}}, "velmorique: printer " + missing + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.start({.environment = c.environment});
+        ASSERT_TRUE(t.waitForText("Dec...:"));
+        t.send("\x10");
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
+        t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
+        EXPECT_EQ(t.waitExit(), 255);
+        EXPECT_EQ(t.row(t.cursorRow() - 1), c.message) << t.screen();
+        expectRestored(t);
+    }
 }
 
 TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
