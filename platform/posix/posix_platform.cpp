@@ -141,8 +141,12 @@ bool PosixPlatform::keyWaiting() {
 }
 
 ReadResult PosixPlatform::readStandardInput() {
-    // A read that may wait: what was written goes out first.
-    if (!input_.seekable()) flushStandardOutput();
+    // A read that may wait: what was written goes out first, and an output that failed
+    // says so now, not after the rest of the input.
+    if (!input_.seekable()) {
+        const DeviceCondition flushed = flushStandardOutput();
+        if (flushed != DeviceCondition::none) return {ReadResult::Kind::failure, 0, flushed};
+    }
     const ReadResult got = input_.read();
     if (got.kind == ReadResult::Kind::failure) noteFailure("standard input", {got.condition, input_.failedWith()});
     return got;

@@ -70,6 +70,12 @@ TEST(Robustness, ClosedAndFailingHandles) {
     EXPECT_EQ(shellStatus("$V <&- >&-"), 255);
     EXPECT_EQ(shellStatus("$V 1 > /dev/full"), 255);
     EXPECT_EQ(shellStatus("yes 1 | head -c 2000000 | tr \"\\\\n\" \"\\\\r\" | $V | head -c 10"), 0);  // the pipe closes early
+    // Endless piped input and an output whose reader has gone: the failure ends the run at
+    // the next read, not never.
+    const std::string status = tempPath("closed_output.status");
+    EXPECT_EQ(shellStatus("yes 1 | tr \"\\\\n\" \"\\\\r\" | { $V; echo $? > " + status + "; } | head -c 10"), 0);
+    EXPECT_EQ(readFile(status), "255\n");
+    std::remove(status.c_str());
 }
 
 TEST(Robustness, TinyAndWideTerminals) {
@@ -238,8 +244,28 @@ TEST(Robustness, InterruptIsABreakUnlessTheOutputIsStuck) {
 }
 
 namespace {
+
 constexpr long memoryBoundKb = 4 * 1024;
+
+// A sanitizer's allocator holds freed memory back on purpose: the bound is for the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+void expectFlat(long start, long end, const std::string& what) {
+    if (sanitized) return;
+    EXPECT_LT(end - start, memoryBoundKb) << what << ": " << start << " kB at the start, " << end << " kB after";
 }
+
+}  // namespace
 
 TEST(Robustness, AKeyFloodStaysInTheTerminalAndSignalsAreTaken) {
     struct Flood {
@@ -265,7 +291,7 @@ TEST(Robustness, AKeyFloodStaysInTheTerminalAndSignalsAreTaken) {
         const long start = t.memoryKb("VmHWM");
         t.floodUntil(burst, [] { return false; }, f.ms);
         const long peak = t.memoryKb("VmHWM");
-        EXPECT_LT(peak - start, memoryBoundKb) << f.name << ": " << start << " kB at the start, " << peak << " kB after";
+        expectFlat(start, peak, f.name);
         kill(t.pid(), SIGTERM);
         t.floodUntil(burst, [&] { return t.exited(); }, 3000);
         EXPECT_EQ(t.waitExit(), 128 + SIGTERM) << f.name;
@@ -311,7 +337,7 @@ TEST(Robustness, AMillionEntriesKeepMemoryFlat) {
     close(fds[0]);
     std::remove(in.c_str());
     EXPECT_GT(start, 0);
-    EXPECT_LT(end - start, memoryBoundKb) << start << " kB at the start, " << end << " kB near the end";
+    expectFlat(start, end, "a million entries");
     EXPECT_EQ(read, total);  // nothing lost
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

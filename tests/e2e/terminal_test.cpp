@@ -12,7 +12,7 @@ using namespace velmorique::e2e;
 
 namespace {
 
-constexpr int yellow = 11, brightWhite = 15, lightGrey = 7, black = 0;
+constexpr int yellow = 11, brightWhite = 15, black = 0;
 
 
 
@@ -59,20 +59,28 @@ TEST(Terminal, BannerWrapsOnFortyColumns) {
 }
 
 TEST(Terminal, StartedOnTheLastRowScrollsAndNeverWritesIt) {
-    PtyTerminal t(10, 80);
-    for (int r = 1; r <= 10; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r));
-    t.prefill("\x1b[10;1H");
-    t.start({.arguments = {"1"}});
-    EXPECT_EQ(t.waitExit(), 0);
-    // One scroll at the first use, then one for each of the four line ends on row 9.
-    EXPECT_EQ(t.row(10), "row10");  // the last row is never written
-    EXPECT_EQ(t.row(9), "");
-    EXPECT_EQ(t.row(8), "");
-    EXPECT_EQ(t.row(7), "00000000 00000001");
-    EXPECT_EQ(t.row(6), "");
-    EXPECT_EQ(t.row(5), banner);
-    EXPECT_EQ(t.row(4), "row9");
-    EXPECT_EQ(t.row(1), "row6");
+    // A terminal taller than the 255 rows the model holds is used in its bottom rows, so
+    // nothing stale stays below the output.
+    for (const int rows : {10, 300}) {
+        PtyTerminal t(rows, 80);
+        for (int r = 1; r <= rows; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r));
+        t.prefill("\x1b[" + std::to_string(rows) + ";1H");
+        t.start({.arguments = {"1"}});
+        EXPECT_EQ(t.waitExit(), 0);
+        const auto fromBottom = [&](int n) { return t.row(rows - n); };
+        // One scroll at the first use, then one for each of the four line ends above the last row.
+        EXPECT_EQ(fromBottom(0), "row" + std::to_string(rows)) << rows;  // the last row is never written
+        EXPECT_EQ(fromBottom(1), "") << rows;
+        EXPECT_EQ(fromBottom(2), "") << rows;
+        EXPECT_EQ(fromBottom(3), "00000000 00000001") << rows;
+        EXPECT_EQ(fromBottom(4), "") << rows;
+        EXPECT_EQ(fromBottom(5), banner) << rows;
+        EXPECT_EQ(fromBottom(6), "row" + std::to_string(rows - 1)) << rows;
+        EXPECT_EQ(fromBottom(9), "row" + std::to_string(rows - 4)) << rows;
+        if (rows > 255) {
+            EXPECT_EQ(t.row(rows - 255), "row" + std::to_string(rows - 255));  // above the rows in use, untouched
+        }
+    }
 }
 
 TEST(Terminal, GlyphBytesAppearAsTheirGlyphs) {
@@ -444,23 +452,6 @@ TEST(Terminal, EveryEndLeavesTheCursorOnAFreshLine) {
         EXPECT_NE(t.row(t.cursorRow() - 1), "") << c.name << "\n" << t.screen();  // right below the last text
         std::remove(in.c_str());
     }
-}
-
-TEST(Terminal, ATallTerminalIsDrawnInItsBottomRows) {
-    PtyTerminal t(300, 80);  // more rows than the screen model holds
-    for (int r = 1; r <= 300; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r));
-    t.prefill("\x1b[300;1H");
-    t.start({.arguments = {"1"}});
-    EXPECT_EQ(t.waitExit(), 0);
-    // As on a terminal of the model's size: the last row never written, nothing stale below.
-    EXPECT_EQ(t.row(300), "row300");
-    EXPECT_EQ(t.row(299), "");
-    EXPECT_EQ(t.row(298), "");
-    EXPECT_EQ(t.row(297), "00000000 00000001");
-    EXPECT_EQ(t.row(296), "");
-    EXPECT_EQ(t.row(295), banner);
-    EXPECT_EQ(t.row(294), "row299");
-    EXPECT_EQ(t.row(45), "row45");  // above the rows in use, untouched
 }
 
 TEST(Terminal, ATerminalInheritedNonBlockingLosesNoOutput) {
