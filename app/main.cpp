@@ -35,10 +35,7 @@ int main(int argc, char** argv) {
     const char* noColour = std::getenv("NO_COLOR");
     options.colour = noColour == nullptr || noColour[0] == '\0';
     if (const char* printer = std::getenv("VELMORIQUE_PRINTER")) options.printerPath = printer;
-    int status;
-    {
-        velmorique::PosixPlatform platform(std::move(options));
-        status = velmorique::Program(platform).run();
-    }  // the platform gives the terminal back here
-    return status;
+    velmorique::PosixPlatform platform(std::move(options));
+    const int status = velmorique::Program(platform).run();
+    return platform.finish(status);  // the terminal given back, and a signal's end taken
 }

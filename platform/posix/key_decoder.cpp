@@ -13,6 +13,8 @@ namespace {
 constexpr uint8_t esc = 0x1B;
 constexpr uint8_t extendedPrefix = 0xE0;
 constexpr uint8_t unknownScanCode = 0xFF;  // in no key table: the editor beeps
+constexpr std::size_t longestSequence = 32;  // longer: no key, consumed up to its final byte
+constexpr int mouseReportBytes = 3;          // after ESC [ M: button, column, row
 
 struct TildeKey {
     int number;
@@ -27,6 +29,11 @@ constexpr std::array<TildeKey, 16> tildeKeys{{
     {15, 0, 0x3F}, {17, 0, 0x40}, {18, 0, 0x41}, {19, 0, 0x42},
     {20, 0, 0x43}, {21, 0, 0x44}, {23, 0, 0x85}, {24, 0, 0x86},
 }};
+
+constexpr uint8_t firstFunctionKey = 0x3B;  // F1
+
+bool isParameterOrIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool isFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 std::vector<int> parameters(std::string_view body) {
     std::vector<int> values;
@@ -61,7 +68,13 @@ void KeyDecoder::emitCharacter(uint8_t c) {
     keys_.push_back({press, bios});
 }
 
-void KeyDecoder::emitGlyph(uint8_t c) { keys_.push_back({KeyPress{.makeCode = scanCodeOf(c)}, BiosKey{c, scanCodeOf(c)}}); }
+// A glyph typed as text is its byte as a character, never a terminal control: below 20h
+// and ⌂ (7Fh) it comes with scan code 0, as the PC's Alt with the keypad gives it, so no
+// table takes it for an editing key; its press has no Ctrl, so the watch passes it on.
+void KeyDecoder::emitGlyph(uint8_t c) {
+    const bool controlByte = c < 0x20 || c == 0x7F;
+    keys_.push_back({KeyPress{.makeCode = scanCodeOf(c)}, BiosKey{c, controlByte ? uint8_t{0} : scanCodeOf(c)}});
+}
 
 void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {
     keys_.push_back({KeyPress{.makeCode = scanCode}, BiosKey{character, scanCode}});
@@ -87,8 +100,7 @@ bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
 }
 
 void KeyDecoder::finishCsi(uint8_t final) {
-    const std::string body = sequence_.substr(2, sequence_.size() - 3);
-    const std::vector<int> params = parameters(body);
+    const std::vector<int> params = parameters(std::string_view(sequence_).substr(2));
     const int first = params[0];
     const int modifier = params.size() > 1 ? params[1] : 1;
     if (final == 'R' && expectReport_ && params.size() == 2) {
@@ -102,78 +114,121 @@ void KeyDecoder::finishCsi(uint8_t final) {
         for (const TildeKey& k : tildeKeys)
             if (k.number == first && modifier <= 1) return emitExtended(k.character, k.scanCode);
     }
-    if (final >= 'P' && final <= 'S' && modifier <= 1) return emitExtended(0, static_cast<uint8_t>(0x3B + final - 'P'));
-    emitUnknown();  // Shift+Tab, modified keys, anything else
+    if (final >= 'P' && final <= 'S' && modifier <= 1)
+        return emitExtended(0, static_cast<uint8_t>(firstFunctionKey + final - 'P'));
+    emitUnknown();  // Shift+Tab, modified keys, mouse reports, anything else
 }
 
 void KeyDecoder::finishSs3(uint8_t final) {
+    if (sequence_.size() > 2) return emitUnknown();  // a modifier (ESC O 2 P is Shift+F1)
     if (cursorKey(final, 1)) return;
-    if (final >= 'P' && final <= 'S') return emitExtended(0, static_cast<uint8_t>(0x3B + final - 'P'));
+    if (final >= 'P' && final <= 'S') return emitExtended(0, static_cast<uint8_t>(firstFunctionKey + final - 'P'));
     emitUnknown();
 }
 
-void KeyDecoder::feedUtf8(uint8_t byte) {
-    if (utf8Needed_ > 0) {
-        if ((byte & 0xC0) != 0x80) {
-            utf8Needed_ = 0;
-            emitUnknown();
-            return feed(byte);
-        }
-        utf8Bytes_.push_back(static_cast<char>(byte));
-        if (--utf8Needed_ > 0) return;
-        const std::string mapped = cp437::fromUtf8(utf8Bytes_);
-        // A glyph typed is its byte as a character, never a terminal control (U+2302 is 7Fh, not Backspace).
-        if (mapped.size() == 1 && mapped[0] != '?') emitGlyph(static_cast<uint8_t>(mapped[0]));
-        else emitUnknown();  // no code page 437 byte: dropped with a beep
+void KeyDecoder::collect(uint8_t byte) {
+    sequence_.push_back(static_cast<char>(byte));
+    if (sequence_.size() > longestSequence) state_ = State::overlong;
+}
+
+void KeyDecoder::malformed(uint8_t byte) {
+    state_ = State::ground;
+    emitUnknown();
+    feed(byte);
+}
+
+void KeyDecoder::feedEscape(uint8_t byte) {
+    sequence_.push_back(static_cast<char>(byte));
+    if (byte == '[') {
+        state_ = State::csi;
         return;
     }
-    const int extra = (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : 0;
-    if (extra == 0) return emitUnknown();
-    utf8Bytes_.assign(1, static_cast<char>(byte));
-    utf8Needed_ = extra;
+    if (byte == 'O') {
+        state_ = State::ss3;
+        return;
+    }
+    state_ = State::ground;
+    emitUnknown();  // Alt+key
+}
+
+void KeyDecoder::feedCsi(uint8_t byte) {
+    const bool first = sequence_.size() == 2;
+    if (first && byte == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
+        state_ = State::linuxFunctionKey;
+        return;
+    }
+    if (first && byte == 'M') {  // the old mouse report: three bytes of any value follow
+        state_ = State::mouseReport;
+        bytesLeft_ = mouseReportBytes;
+        return;
+    }
+    if (isParameterOrIntermediate(byte)) return collect(byte);
+    if (!isFinal(byte)) return malformed(byte);
+    state_ = State::ground;
+    finishCsi(byte);
+}
+
+void KeyDecoder::feedSs3(uint8_t byte) {
+    if (isParameterOrIntermediate(byte)) return collect(byte);
+    if (!isFinal(byte)) return malformed(byte);
+    state_ = State::ground;
+    finishSs3(byte);
+}
+
+void KeyDecoder::feedUtf8(uint8_t byte) {
+    if ((byte & 0xC0) != 0x80) return malformed(byte);
+    sequence_.push_back(static_cast<char>(byte));
+    if (--bytesLeft_ > 0) return;
+    state_ = State::ground;
+    const auto codePoint = cp437::decodeUtf8(sequence_);
+    const auto mapped = codePoint ? cp437::fromUnicode(*codePoint) : std::nullopt;
+    if (mapped) emitGlyph(*mapped);
+    else emitUnknown();  // malformed, or no code page 437 byte: dropped with a beep
+}
+
+void KeyDecoder::feedGround(uint8_t byte) {
+    sequence_.assign(1, static_cast<char>(byte));
+    if (byte == esc) {
+        state_ = State::escape;
+        return;
+    }
+    if (byte < 0x80) return emitCharacter(byte);
+    // Taken by the length its lead announces, so that a malformed form (C0h 8Dh, F5h...)
+    // is consumed whole and refused once.
+    const int length = (byte >> 5) == 0b110 ? 2 : (byte >> 4) == 0b1110 ? 3 : (byte >> 3) == 0b11110 ? 4 : 0;
+    if (!utf8_ || length == 0) return emitUnknown();
+    state_ = State::utf8;
+    bytesLeft_ = length - 1;
 }
 
 void KeyDecoder::feed(uint8_t byte) {
-    if (!sequence_.empty()) {
-        sequence_.push_back(static_cast<char>(byte));
-        const auto introducer = static_cast<uint8_t>(sequence_[1]);
-        if (sequence_.size() == 2) {
-            if (byte == '[' || byte == 'O') return;
-            sequence_.clear();
-            return emitUnknown();  // Alt+key
-        }
-        if (introducer == 'O') {
-            sequence_.clear();
-            return finishSs3(byte);
-        }
-        if (byte >= 0x40 && byte <= 0x7E) {
-            finishCsi(byte);
-            sequence_.clear();
-            return;
-        }
-        if (sequence_.size() > 32) {  // no such key: drop it
-            sequence_.clear();
-            emitUnknown();
-        }
-        return;
+    switch (state_) {
+        case State::ground: return feedGround(byte);
+        case State::escape: return feedEscape(byte);
+        case State::csi: return feedCsi(byte);
+        case State::ss3: return feedSs3(byte);
+        case State::utf8: return feedUtf8(byte);
+        case State::linuxFunctionKey:
+            state_ = State::ground;
+            if (byte >= 'A' && byte <= 'E') return emitExtended(0, static_cast<uint8_t>(firstFunctionKey + byte - 'A'));
+            return emitUnknown();
+        case State::mouseReport:
+            if (--bytesLeft_ > 0) return;
+            state_ = State::ground;
+            return emitUnknown();
+        case State::overlong:
+            if (isParameterOrIntermediate(byte)) return;
+            if (!isFinal(byte)) return malformed(byte);
+            state_ = State::ground;
+            return emitUnknown();
     }
-    if (utf8Needed_ > 0) return feedUtf8(byte);
-    if (byte == esc) {
-        sequence_.assign(1, static_cast<char>(byte));
-        return;
-    }
-    if (byte >= 0x80) {
-        if (utf8_) return feedUtf8(byte);
-        return emitUnknown();
-    }
-    emitCharacter(byte);
 }
 
 void KeyDecoder::timeout() {
-    if (sequence_.empty()) return;
-    if (sequence_.size() == 1) emitCharacter(esc);
+    if (state_ == State::ground) return;
+    if (state_ == State::escape) emitCharacter(esc);
     else emitUnknown();
-    sequence_.clear();
+    state_ = State::ground;
 }
 
 std::vector<DecodedKey> KeyDecoder::takeKeys() {

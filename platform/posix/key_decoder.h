@@ -1,6 +1,7 @@
 #pragma once
 // Terminal input to PC key presses: a pure state machine fed with bytes and with
 // "time passed" events, so a lone Esc, a split sequence and an unknown one are testable.
+// A sequence is consumed whole: a known key acts, anything else is one unknown key.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,30 +28,40 @@ public:
 
     void feed(uint8_t byte);
     // No byte came within the Esc timeout: a pending Esc is the Esc key, a partial
-    // sequence is dropped.
+    // sequence one unknown key.
     void timeout();
-    bool pending() const { return !sequence_.empty(); }
-    // While a cursor-position report is awaited, CSI row;col R is taken as the report.
-    void expectCursorReport(bool on) { expectReport_ = on; }
+    bool pending() const { return state_ != State::ground; }
+    // A cursor-position request went out: the next CSI row;col R is its answer, however
+    // late it comes, and never a key (Shift+F3 can look the same).
+    void expectCursorReport() { expectReport_ = true; }
 
+    bool hasKeys() const { return !keys_.empty(); }
     std::vector<DecodedKey> takeKeys();
     std::optional<CursorReport> takeCursorReport();
 
 private:
+    enum class State : uint8_t { ground, escape, csi, linuxFunctionKey, mouseReport, ss3, overlong, utf8 };
+
+    void feedGround(uint8_t byte);
+    void feedEscape(uint8_t byte);
+    void feedCsi(uint8_t byte);
+    void feedSs3(uint8_t byte);
+    void feedUtf8(uint8_t byte);
+    void collect(uint8_t byte);
+    void malformed(uint8_t byte);  // ends the sequence as unknown; the byte starts afresh
     void emitCharacter(uint8_t c);
     void emitGlyph(uint8_t c);
     void emitExtended(uint8_t character, uint8_t scanCode);
     void emitUnknown();
     void finishCsi(uint8_t final);
     void finishSs3(uint8_t final);
-    void feedUtf8(uint8_t byte);
     bool cursorKey(uint8_t final, int modifier);
 
     bool utf8_;
     bool expectReport_ = false;
-    std::string sequence_;  // an escape sequence under way, from its ESC
-    std::string utf8Bytes_;
-    int utf8Needed_ = 0;
+    State state_ = State::ground;
+    std::string sequence_;  // the bytes of the escape sequence or UTF-8 sequence under way
+    int bytesLeft_ = 0;     // of a mouse report or a UTF-8 sequence
     std::vector<DecodedKey> keys_;
     std::optional<CursorReport> report_;
 };

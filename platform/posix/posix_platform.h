@@ -1,18 +1,19 @@
 #pragma once
 // The shipped back end: a Unix terminal as the PC's screen and keyboard, file handles
-// as DOS handles, signals as the keyboard's requests, a file as the printer.
-#include <termios.h>
-
-#include <chrono>
-#include <deque>
-#include <memory>
+// as DOS handles, signals as the keyboard's requests, a file as the printer. It composes
+// one part per concern: signals, the terminal, the keyboard, the standard handles, the
+// printer.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/printer.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/standard_input.h"
+#include "platform/posix/standard_output.h"
+#include "platform/posix/terminal.h"
 
 namespace velmorique {
 
@@ -26,9 +27,14 @@ struct PosixOptions {
 class PosixPlatform final : public Platform {
 public:
     explicit PosixPlatform(PosixOptions options);
-    ~PosixPlatform() override;
+    ~PosixPlatform() override { giveBack(); }
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    // Gives the terminal and the handles back and gives the exit status. A run that a
+    // signal ended ends with it: SIGTERM and SIGHUP as status 128 + n, any other signal
+    // by its own default action, here.
+    int finish(int programStatus);
 
     DosVersion dosVersion() override { return {5, 0}; }
     Bytes commandTail() override;
@@ -41,8 +47,8 @@ public:
 
     bool isConsole(int handle) override { return handle == 0 ? stdinIsTty_ : stdoutIsTty_; }
     ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override;
-    void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
+    std::string_view bufferedStandardInput() override { return input_.buffered(); }
+    void consumeStandardInput(std::size_t count) override { input_.consume(count); }
     DeviceCondition writeStandardOutput(uint8_t byte) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override;
@@ -60,59 +66,42 @@ public:
     void flushScreen() override;
 
     bool keyWaiting() override;
-    BiosKey readKey() override;
+    BiosKey readKey() override { return keyboard_.takeKey(); }  // only when keyWaiting()
     bool enhancedKeyboard() override { return true; }
     uint8_t modelByte() override { return 0xFC; }
     void setInsertState(bool) override {}
-    void discardTypeahead() override { keyBuffer_.clear(); }
-    void setKeyWatch(KeyWatch* watch) override { watch_ = watch; }
+    void discardTypeahead() override { keyboard_.discard(); }
+    void setKeyWatch(KeyWatch* watch) override { keyboard_.setWatch(watch); }
     void pumpInput() override;
     void waitForInput() override;
 
 private:
-    void openTerminal();
-    void enterRawMode();
-    void leaveTerminal();
-    void handleSignals();
+    void giveBack();
+    void takeSignals();
     void suspend();
-    void readKeyboard();
-    void deliver(const DecodedKey& key);
-    void askCursorPosition();
-    ScreenSize terminalSize() const;
-    DeviceCondition writeAll(int fd, const char* data, std::size_t size);
-    ReadResult fillInput();
+    void fetchKeys();
+    void noteHangUp();
+    // The first device failure, reported on standard error at the end as Unix tools do.
+    DeviceCondition noteFailure(std::string_view device, const IoResult& result);
+    void reportFailure() const;
 
-    PosixOptions options_;
+    std::vector<std::string> arguments_;
+    bool utf8_;
     bool stdinIsTty_;
     bool stdoutIsTty_;
-    int screenFd_ = -1;    // where the screen is drawn, or -1 without one
-    int keyboardFd_ = -1;  // where keys come from, or -1
-    bool ownScreenFd_ = false;
-    bool ownKeyboardFd_ = false;
-    bool rawMode_ = false;
-    termios savedTermios_{};
-    std::unique_ptr<TerminalRenderer> renderer_;
-    KeyDecoder decoder_;
-    std::optional<std::chrono::steady_clock::time_point> escapeSince_;
-    std::deque<BiosKey> keyBuffer_;
-    KeyWatch* watch_ = nullptr;
+    Signals signals_;
+    Terminal terminal_;
+    Keyboard keyboard_;
+    StandardOutput output_;
+    StandardInput input_;
+    Printer printer_;
+    bool watchOnlyKeyboard_;  // standard input is redirected: the terminal's keys are the watch's
     bool breakChecking_ = true;
     std::optional<int> termination_;
+    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
     bool resized_ = false;
-    ScreenSize size_{25, 80};
-    uint8_t startRow_ = 0;
-    uint8_t startColumn_ = 1;
-
-    std::vector<char> outputBlock_;
-    DeviceCondition outputFailure_ = DeviceCondition::none;
-
-    bool inputSeekable_ = false;
-    long long inputStart_ = 0;     // file offset of inputBlock_[0]
-    std::string inputBlock_;
-    std::size_t inputPos_ = 0;
-
-    int printerFd_ = -1;
-    bool printerTried_ = false;
+    bool givenBack_ = false;
+    std::string failureReport_;
 };
 
 }  // namespace velmorique

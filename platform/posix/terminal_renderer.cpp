@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/posix/terminal_reset.h"
 #include "platform/shared/cp437.h"
 
 namespace velmorique {
@@ -12,7 +13,19 @@ namespace {
 constexpr std::array<int, 8> ansiColour{0, 4, 2, 6, 1, 5, 3, 7};
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+constexpr int modelLimit = 255;
+
+uint8_t modelRows(int terminalRows) { return static_cast<uint8_t>(std::clamp(terminalRows, 1, modelLimit)); }
+uint8_t modelColumns(int terminalColumns) { return static_cast<uint8_t>(std::clamp(terminalColumns, 1, modelLimit)); }
 }  // namespace
+
+TerminalRenderer::TerminalRenderer(RendererOptions options, int terminalRows, int terminalColumns)
+    : options_(options),
+      rows_(modelRows(terminalRows)),
+      columns_(modelColumns(terminalColumns)),
+      rowOffset_(std::max(terminalRows - rows_, 0)),
+      cells_(static_cast<std::size_t>(rows_) * columns_, untouched) {}
 
 std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
     std::string s = "\x1b[0";
@@ -29,11 +42,12 @@ std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
     return s;
 }
 
-std::string TerminalRenderer::resetSequence() { return "\x1b[r\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m"; }
-
 void TerminalRenderer::start() { out_ += "\x1b[?7l"; }
 
-void TerminalRenderer::setSize(uint8_t rows, uint8_t columns) {
+void TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
+    const uint8_t rows = modelRows(terminalRows);
+    const uint8_t columns = modelColumns(terminalColumns);
+    rowOffset_ = std::max(terminalRows - rows, 0);
     std::vector<uint16_t> kept(static_cast<std::size_t>(rows) * columns, untouched);
     for (int r = 1; r <= std::min(rows, rows_); ++r)
         for (int c = 1; c <= std::min(columns, columns_); ++c)
@@ -49,7 +63,7 @@ void TerminalRenderer::setSize(uint8_t rows, uint8_t columns) {
 void TerminalRenderer::moveTo(uint8_t row, uint8_t column) {
     if (termRow_ == row && termColumn_ == column) return;
     out_ += "\x1b[";
-    appendNumber(out_, row);
+    appendNumber(out_, row + rowOffset_);
     out_ += ';';
     appendNumber(out_, column);
     out_ += 'H';
@@ -85,9 +99,9 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) 
     if (top < bottom) {
         if (!regionSet_ || top != 1 || bottom != rows_ - 1) {
             out_ += "\x1b[";
-            appendNumber(out_, top);
+            appendNumber(out_, top + rowOffset_);
             out_ += ';';
-            appendNumber(out_, bottom);
+            appendNumber(out_, bottom + rowOffset_);
             out_ += 'r';
             regionSet_ = top == 1 && bottom == rows_ - 1;
             termRow_ = 0;
@@ -128,7 +142,7 @@ void TerminalRenderer::setCursorShape(CursorShape shape) {
 }
 
 void TerminalRenderer::finish() {
-    out_ += resetSequence();
+    out_ += terminalReset;
     termRow_ = 0;
     attribute_ = -1;
     regionSet_ = false;
@@ -153,6 +167,21 @@ void TerminalRenderer::repaint() {
     cursorVisible_ = shape.hidden();  // so that the visibility is sent again
     shapeCode_ = -1;
     setCursorShape(shape);
+}
+
+bool TerminalRenderer::rowHasText(uint8_t row) const {
+    for (int c = 1; c <= columns_; ++c) {
+        const uint16_t cell = cells_[cellIndex(row, c)];
+        const auto character = static_cast<uint8_t>(cell & 0xFF);
+        if (cell != untouched && character != ' ' && character != 0) return true;
+    }
+    return false;
+}
+
+std::string TerminalRenderer::takeLast() {
+    std::string bytes = take();
+    if (wantColumn_ != 1 || rowHasText(wantRow_)) bytes += "\r\n";
+    return bytes;
 }
 
 std::string TerminalRenderer::take() {

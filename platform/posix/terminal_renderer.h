@@ -16,6 +16,8 @@
 // program was stopped and the terminal used by others meanwhile.
 // Scrolled-in rows are painted with blanks explicitly: terminals differ on
 // background-colour erase (tmux uses the default colour for some scrolls).
+// A terminal taller than the 255 rows the model holds is drawn in its bottom rows, so
+// nothing stale stays below the program's output.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,11 +33,13 @@ struct RendererOptions {
 
 class TerminalRenderer {
 public:
-    TerminalRenderer(RendererOptions options, uint8_t rows, uint8_t columns)
-        : options_(options), rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * columns, untouched) {}
+    // The terminal's size; the model takes at most 255 of its rows and columns.
+    TerminalRenderer(RendererOptions options, int terminalRows, int terminalColumns);
 
     void start();  // autowrap off
-    void setSize(uint8_t rows, uint8_t columns);
+    void setSize(int terminalRows, int terminalColumns);
+    ScreenSize size() const { return {rows_, columns_}; }
+    int rowOffset() const { return rowOffset_; }  // terminal rows above the model's first
     void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
     void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute);
     void placeCursor(uint8_t row, uint8_t column);
@@ -49,20 +53,24 @@ public:
 
     // Bytes to write, with the cursor moved where the model wants it.
     std::string take();
+    // The last bytes of a run: as take(), then on to the start of a fresh line when the
+    // cursor stands inside a line, so that what the shell writes next lands below.
+    std::string takeLast();
     bool empty() const { return out_.empty(); }
 
     static std::string sgr(uint8_t attribute, bool colour);
-    static std::string resetSequence();
 
 private:
     void moveTo(uint8_t row, uint8_t column);
     void drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
     std::size_t cellIndex(int row, int column) const { return static_cast<std::size_t>(row - 1) * columns_ + (column - 1); }
     void useAttribute(uint8_t attribute);
+    bool rowHasText(uint8_t row) const;
 
     RendererOptions options_;
-    uint8_t rows_;
-    uint8_t columns_;
+    uint8_t rows_ = 0;
+    uint8_t columns_ = 0;
+    int rowOffset_ = 0;
     std::string out_;
     int termRow_ = 0;  // 0: unknown
     int termColumn_ = 0;

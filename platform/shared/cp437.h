@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmorique::cp437 {
 
@@ -11,6 +12,12 @@ char32_t glyph(uint8_t byte);
 // for control code points, only for their glyphs.
 std::optional<uint8_t> fromUnicode(char32_t codePoint);
 void appendUtf8(std::string& out, char32_t codePoint);
+// The length of the UTF-8 sequence that the byte leads, or 0 for a byte that leads none
+// (a continuation byte, C0h and C1h, F5h and above).
+int utf8SequenceLength(uint8_t lead);
+// The code point of one whole UTF-8 sequence; nothing when it is malformed: a broken
+// continuation, an overlong form (C0h 8Dh for a CR), a surrogate, or above U+10FFFF.
+std::optional<char32_t> decodeUtf8(std::string_view sequence);
 // The glyph as the terminal shows it: UTF-8, or ASCII with '?' for what has no ASCII form.
 void appendGlyph(std::string& out, uint8_t byte, bool utf8);
 // UTF-8 text (a command line) to code page 437 bytes; what has no byte becomes '?'.

@@ -7,15 +7,19 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <atomic>
 
 namespace velmorique::e2e {
 
@@ -33,15 +37,43 @@ int onProperty(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
+int onBell(void* user) {
+    static_cast<PtyTerminal*>(user)->ring();
+    return 1;
+}
+
 void outputCallback(const char* s, size_t len, void* user) { onOutput(s, len, user); }
 
 const VTermScreenCallbacks screenCallbacks = {
-    nullptr, nullptr, nullptr, onProperty, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, onProperty, onBell, nullptr, nullptr, nullptr,
 };
+
+// In the child: standard input from a shell command, through a pipe.
+void pipeIn(const std::string& command) {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(127);
+    if (fork() == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    dup2(fds[0], 0);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+void ignore(const std::vector<int>& signals) {
+    for (const int s : signals) signal(s, SIG_IGN);
+}
 
 }  // namespace
 
-std::string binaryPath() { return VELMORIQUE_BINARY; }
+std::string binaryPath() {
+    const char* other = std::getenv("VELMORIQUE_E2E_BINARY");
+    return other && *other ? other : VELMORIQUE_BINARY;
+}
 
 std::string tempPath(const std::string& name) {
     return "/tmp/velmorique_" + std::to_string(getpid()) + "_" + name;
@@ -90,26 +122,36 @@ void PtyTerminal::start(const RunOptions& options) {
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
         setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        if (options.controllingTerminal) ioctl(slave_, TIOCSCTTY, 0);
         dup2(slave_, 0);
         dup2(slave_, 1);
         dup2(slave_, 2);
+        if (options.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
         if (options.stdinFile) {
             const int in = open(options.stdinFile->c_str(), O_RDONLY);
             dup2(in, 0);
         }
+        if (options.stdinCommand) pipeIn(*options.stdinCommand);
         if (options.stdoutFile) {
             const int out = open(options.stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
         }
         closefrom(3);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
         unsetenv("NO_COLOR");
         unsetenv("VELMORIQUE_PRINTER");
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
         const std::string binary = binaryPath();
+        ignore(options.ignoredSignals);
+        if (options.shell) {
+            setenv("V", binary.c_str(), 1);
+            execl("/bin/sh", "sh", "-c", options.shell->c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -119,12 +161,29 @@ void PtyTerminal::start(const RunOptions& options) {
 }
 
 void PtyTerminal::send(std::string_view bytes) {
+    sleepsAtSend_ = sleepsSoFar();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) done += static_cast<std::size_t>(n);
         else pump(5);
     }
+}
+
+bool PtyTerminal::floodUntil(std::string_view bytes, const std::function<bool()>& condition, int ms) {
+    // A writer of its own keeps the terminal's input buffer full all the time.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            if (write(master_, bytes.data(), bytes.size()) > 0) continue;
+            pollfd p{master_, POLLOUT, 0};
+            poll(&p, 1, 10);
+        }
+    });
+    const bool held = waitFor(condition, ms);
+    stop = true;
+    writer.join();
+    return held;
 }
 
 void PtyTerminal::resize(int rows, int columns) {
@@ -139,16 +198,46 @@ void PtyTerminal::resize(int rows, int columns) {
 }
 
 void PtyTerminal::reply(const char* bytes, std::size_t length) {
+    if (holdingReplies_) {
+        heldReplies_.append(bytes, length);
+        return;
+    }
     [[maybe_unused]] auto ignored = write(master_, bytes, length);
 }
 
+void PtyTerminal::releaseReplies() {
+    holdingReplies_ = false;
+    send(heldReplies_);
+    heldReplies_.clear();
+}
+
+void PtyTerminal::hangUp() {
+    close(master_);
+    master_ = -1;
+}
+
+long PtyTerminal::memoryKb(const char* field) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    const std::string key = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
 void PtyTerminal::setProperty(int property, int value) {
-    if (property == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
+    if (property == VTERM_PROP_CURSORVISIBLE) {
+        cursorVisible_ = value != 0;
+        cursorEverHidden_ = cursorEverHidden_ || !cursorVisible_;
+    }
     if (property == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
 }
 
 void PtyTerminal::pump(int ms) {
     pollfd p{master_, POLLIN, 0};
+    if (master_ < 0) {
+        poll(nullptr, 0, ms);
+        return;
+    }
     if (poll(&p, 1, ms) <= 0) return;
     char buffer[4096];
     for (;;) {
@@ -163,13 +252,22 @@ bool PtyTerminal::waitFor(const std::function<bool()>& condition, int ms) {
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         pump(10);
-        if (pid_ > 0 && !status_) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+        reap();
     }
     return true;
+}
+
+void PtyTerminal::reap() {
+    int status = 0;
+    if (pid_ <= 0 || status_ || waitpid(pid_, &status, WNOHANG) != pid_) return;
+    killedBySignal_ = WIFSIGNALED(status);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::optional<int> PtyTerminal::waitExitWithoutReading(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (reap(); !status_ && std::chrono::steady_clock::now() < deadline; reap()) poll(nullptr, 0, 10);
+    return status_;
 }
 
 bool PtyTerminal::waitForText(std::string_view text, int ms) {
@@ -230,6 +328,41 @@ bool PtyTerminal::termiosAsAtStart() const {
     return now.c_iflag == atStart_.c_iflag && now.c_oflag == atStart_.c_oflag && now.c_cflag == atStart_.c_cflag &&
            now.c_lflag == atStart_.c_lflag && std::memcmp(now.c_cc, atStart_.c_cc, sizeof now.c_cc) == 0;
 }
+
+char PtyTerminal::processState() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = content.rfind(')');
+    return end == std::string::npos || end + 2 >= content.size() ? 0 : content[end + 2];
+}
+
+long PtyTerminal::sleepsSoFar() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return 0;
+}
+
+bool PtyTerminal::blockedInPoll() const {
+    int unread = 0;
+    ioctl(slave_, FIONREAD, &unread);
+    return unread == 0 && processState() == 'S' && waitChannel().find("poll") != std::string::npos &&
+           sleepsSoFar() > sleepsAtSend_;
+}
+
+bool PtyTerminal::blockedWriting() const {
+    return processState() == 'S' && waitChannel().find("poll") == std::string::npos;
+}
+
+std::string PtyTerminal::waitChannel() const {
+    std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where;
+}
+
+bool PtyTerminal::waitingForKeys() const { return cursorEverHidden_ && cursorVisible_ && blockedInPoll(); }
 
 bool PtyTerminal::autowrapOn() {
     const std::string probe = "\x1b[" + std::to_string(rows_ - 1) + ";1H" + std::string(columns_ + 1, 'W');

@@ -20,6 +20,14 @@ struct RunOptions {
     std::map<std::string, std::string> environment;  // set in the child
     std::optional<std::string> stdinFile;
     std::optional<std::string> stdoutFile;
+    std::optional<std::string> stdinCommand;  // a shell command whose output is piped in
+    // A shell command line run in the terminal instead, with $V the program.
+    std::optional<std::string> shell;
+    // false: a session of its own without a controlling terminal, the terminal only as
+    // its standard handles (setsid in a terminal).
+    bool controllingTerminal = true;
+    bool nonBlocking = false;  // the terminal's descriptors inherited in non-blocking mode
+    std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, a background job)
 };
 
 struct CellColour {
@@ -40,14 +48,31 @@ public:
     void prefill(std::string_view bytes);
     void start(const RunOptions& options);
     void send(std::string_view bytes);
+    // Keeps the terminal's input full with bytes, as a paste that never ends or a program
+    // writing to the terminal, while reading its output, until the condition holds.
+    bool floodUntil(std::string_view bytes, const std::function<bool()>& condition, int ms);
     // Changes the terminal's size as a window resize does (the program gets SIGWINCH).
     void resize(int rows, int columns);
 
     // Reads the program's output for up to ms milliseconds or until the condition holds.
     bool waitFor(const std::function<bool()>& condition, int ms = 3000);
     bool waitForText(std::string_view text, int ms = 3000);
-    // The exit status, or nothing if the program is still running after ms.
+    // The exit status, or nothing if the program is still running after ms; a program
+    // that a signal ended gives 128 + the signal, as a shell says.
     std::optional<int> waitExit(int ms = 3000);
+    // The same, without reading the terminal meanwhile: its output stays stalled.
+    std::optional<int> waitExitWithoutReading(int ms = 3000);
+    bool exited() const { return status_.has_value(); }  // as last seen by a wait
+    bool killedBySignal() const { return killedBySignal_; }
+
+    // The terminal emulator goes away: the pseudo-terminal's master side is closed.
+    void hangUp();
+    // While held, libvterm's answers (cursor-position reports) are kept back.
+    void holdReplies() { holdingReplies_ = true; }
+    void releaseReplies();
+    bool replyHeld() const { return !heldReplies_.empty(); }
+    int bells() const { return bells_; }
+    long memoryKb(const char* field) const;  // VmRSS, VmHWM... of the program, from /proc
 
     std::string row(int row) const;  // 1-based, trailing blanks cut
     std::string screen() const;      // every row, one per line
@@ -58,6 +83,17 @@ public:
     int cursorShape() const { return cursorShape_; }
     pid_t pid() const { return pid_; }
     bool termiosAsAtStart() const;
+    // The program's state letter in /proc (R, S, T...), or 0 once it is gone.
+    char processState() const;
+    // The program has woken since the last send and sleeps again in poll: it waits for
+    // input (a key, a signal) with nothing of what was sent left to take.
+    bool blockedInPoll() const;
+    // As blockedInPoll, with its cursor shown: the editor waits for a key.
+    bool waitingForKeys() const;
+    // Asleep and not in poll: blocked in a write that its reader does not take.
+    bool blockedWriting() const;
+    std::string waitChannel() const;  // where in the kernel the program sleeps
+    long sleepsSoFar() const;         // the program's voluntary context switches
     // Whether a line longer than the width wraps: the terminal's autowrap after the run.
     bool autowrapOn();
     long cpuTicks() const;  // user + system time of the program, in clock ticks
@@ -65,9 +101,11 @@ public:
     // libvterm's callbacks.
     void reply(const char* bytes, std::size_t length);
     void setProperty(int property, int value);
+    void ring() { ++bells_; }
 
 private:
     void pump(int ms);
+    void reap();
 
     int rows_;
     int columns_;
@@ -75,13 +113,20 @@ private:
     int slave_ = -1;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    bool killedBySignal_ = false;
+    bool holdingReplies_ = false;
+    std::string heldReplies_;
+    int bells_ = 0;
     termios atStart_{};
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;
+    bool cursorEverHidden_ = false;  // the program has taken the cursor over
+    long sleepsAtSend_ = 0;
     int cursorShape_ = 1;
 };
 
+// The program under test: the one built beside the tests, or VELMORIQUE_E2E_BINARY's.
 std::string binaryPath();
 
 // A file of this test process under /tmp, and its contents.

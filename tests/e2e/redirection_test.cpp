@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +98,14 @@ TEST(Redirection, TerminationEndsEvenWhenTheReaderStalls) {
         _exit(127);
     }
     close(pipeFds[1]);
-    usleep(300000);  // the pipe is full and nobody reads it
+    const int capacity = fcntl(pipeFds[0], F_GETPIPE_SZ);
+    const auto full = [&] {
+        int queued = 0;
+        ioctl(pipeFds[0], FIONREAD, &queued);
+        return queued >= capacity;
+    };
+    for (int i = 0; i < 500 && !full(); ++i) usleep(10000);
+    ASSERT_TRUE(full());  // the pipe is full and nobody reads it
     kill(pid, SIGTERM);
     int status = 0;
     bool ended = false;
@@ -114,4 +122,100 @@ TEST(Redirection, TerminationEndsEvenWhenTheReaderStalls) {
     ASSERT_TRUE(ended);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+namespace {
+
+// The program with standard input and output on the given descriptors.
+pid_t spawn(int in, int out) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        closefrom(3);
+        execl(binaryPath().c_str(), binaryPath().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+int shellStatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+char stateOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = content.rfind(')');
+    return end == std::string::npos || end + 2 >= content.size() ? 0 : content[end + 2];
+}
+
+void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+TEST(Redirection, NonBlockingPipesWaitAndLoseNothing) {
+    std::string entries;
+    for (int i = 1; i <= 20000; ++i) entries += std::to_string(i) + "\r\n";
+    const std::string in = writeTemp("nonblocking_pipe.in", entries + "\r\n");
+    const Shell reference = runShell("$V < " + in);
+    ASSERT_GT(reference.output.size(), 3u * 65536);  // more than a pipe holds
+    // Output: a non-blocking pipe whose reader comes late.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    setNonBlocking(out[1]);
+    const pid_t writer = spawn(open(in.c_str(), O_RDONLY), out[1]);
+    close(out[1]);
+    for (int i = 0; i < 500 && stateOf(writer) != 'S' && stateOf(writer) != 'Z'; ++i) usleep(10000);  // it waits, or ended
+    std::string output;
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(writer, &status, 0);
+    close(out[0]);
+    EXPECT_EQ(shellStatusOf(status), 0);
+    EXPECT_EQ(output.size(), reference.output.size());
+    EXPECT_TRUE(output == reference.output);  // every byte, in order
+    // Input: a non-blocking pipe whose data comes late.
+    int inPipe[2];
+    ASSERT_EQ(pipe(inPipe), 0);
+    setNonBlocking(inPipe[0]);
+    const std::string outFile = tempPath("late_input.out");
+    const pid_t reader = spawn(inPipe[0], open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    close(inPipe[0]);
+    for (int i = 0; i < 500 && stateOf(reader) != 'S' && stateOf(reader) != 'Z'; ++i) usleep(10000);
+    ASSERT_EQ(write(inPipe[1], "5\r\n\r\n", 5), 5);
+    close(inPipe[1]);
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(shellStatusOf(status), 0);
+    EXPECT_NE(readFile(outFile).find("00000000 00000101"), std::string::npos) << readFile(outFile);
+    std::remove(outFile.c_str());
+    std::remove(in.c_str());
+}
+
+TEST(Redirection, ADeviceFailureIsNamedOnStandardError) {
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a full disk", "$V 1000 > /dev/full", "velmorique: standard output: No space left on device\n"},
+        {"a closed output", "$V 1000 >&-", "velmorique: standard output: Bad file descriptor\n"},
+        {"a closed input", "$V <&- > /dev/null", "velmorique: standard input: Bad file descriptor\n"},
+        {"a file-size limit", "ulimit -f 1; $V < " + tempPath("many_entries.in") + " > " + tempPath("limited.out"),
+         "velmorique: standard output: File too large\n"},
+    };
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "1\r\n";
+    writeTemp("many_entries.in", many);
+    for (const Case& c : cases) {
+        const Shell s = runShell("(" + c.command + ") 2>&1 >/dev/null");
+        EXPECT_EQ(s.status, 255) << c.name;
+        EXPECT_EQ(s.output, c.message) << c.name;
+    }
+    EXPECT_EQ(runShell("$V 1000 2>&1 >/dev/null").output, "");  // a sound run says nothing
+    // Standard output's own bytes are the same as before the failure.
+    const Shell limited = runShell("ulimit -f 1; $V < " + tempPath("many_entries.in") + " 2>/dev/null | head -c 100");
+    EXPECT_EQ(limited.output.substr(0, 72), banner + "\r\n");
+    std::remove(tempPath("many_entries.in").c_str());
+    std::remove(tempPath("limited.out").c_str());
 }

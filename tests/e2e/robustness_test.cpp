@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -66,15 +70,21 @@ TEST(Robustness, ClosedAndFailingHandles) {
     EXPECT_EQ(shellStatus("$V <&- >&-"), 255);
     EXPECT_EQ(shellStatus("$V 1 > /dev/full"), 255);
     EXPECT_EQ(shellStatus("yes 1 | head -c 2000000 | tr \"\\\\n\" \"\\\\r\" | $V | head -c 10"), 0);  // the pipe closes early
+    // Endless piped input and an output whose reader has gone: the failure ends the run at
+    // the next read, not never.
+    const std::string status = tempPath("closed_output.status");
+    EXPECT_EQ(shellStatus("yes 1 | tr \"\\\\n\" \"\\\\r\" | { $V; echo $? > " + status + "; } | head -c 10"), 0);
+    EXPECT_EQ(readFile(status), "255\n");
+    std::remove(status.c_str());
 }
 
 TEST(Robustness, TinyAndWideTerminals) {
     for (const auto& [rows, columns] : {std::pair{1, 80}, {2, 80}, {3, 20}, {25, 300}, {3, 1}}) {
         PtyTerminal t(rows, columns);
         t.start({});
-        t.waitFor([] { return false; }, 150);
-        t.send(std::string(40, '9') + "\x1b[D\x1b[H5\r");
-        t.waitFor([] { return false; }, 150);
+        EXPECT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << rows << "x" << columns;
+        t.send(std::string(40, '9') + "\x1b[D\x1b[H5\r");  // too large: the program may end here
+        EXPECT_TRUE(t.waitFor([&] { return t.exited() || t.waitingForKeys(); })) << rows << "x" << columns;
         t.send("\r");
         const auto status = t.waitExit(5000);
         EXPECT_TRUE(status.has_value()) << rows << "x" << columns;
@@ -92,13 +102,275 @@ TEST(Robustness, ResizeWhileTyping) {
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("12345");
     t.resize(10, 30);
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("6\r");
     EXPECT_TRUE(t.waitForText("11100010 01000000")) << t.screen();  // 123456
     t.resize(4, 200);
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("\r");
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_TRUE(t.termiosAsAtStart());
     EXPECT_TRUE(t.cursorVisible());
+}
+
+namespace {
+
+// Every catchable signal whose default action ends the process, but the interrupt,
+// which is the PC's Ctrl+Break.
+std::vector<int> terminatingSignals() {
+    return {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,  SIGUSR2,   SIGALRM,  SIGVTALRM, SIGPROF,
+            SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
+}
+
+std::string manyEntries(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "1\r\n";
+    return writeTemp("many.in", lines);
+}
+
+// SIGTERM and SIGHUP end the run with status 128 + n; any other terminating signal ends it
+// with that signal itself, once the terminal is given back.
+void expectEndedBy(const PtyTerminal& t, int signal, std::optional<int> status) {
+    EXPECT_EQ(status, 128 + signal) << strsignal(signal);
+    EXPECT_EQ(t.killedBySignal(), signal != SIGTERM && signal != SIGHUP) << strsignal(signal);
+    EXPECT_TRUE(t.termiosAsAtStart()) << strsignal(signal);
+}
+
+void expectScreenGivenBack(PtyTerminal& t, int signal) {
+    EXPECT_EQ(t.cursorColumn(), 1) << strsignal(signal);  // a fresh line for the shell
+    EXPECT_TRUE(t.cursorVisible()) << strsignal(signal);
+    EXPECT_TRUE(t.autowrapOn()) << strsignal(signal);
+}
+
+}  // namespace
+
+TEST(Robustness, EveryTerminatingSignalAtThePrompt) {
+    for (const int signal : terminatingSignals()) {
+        PtyTerminal t(25, 80);
+        t.start({});
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << strsignal(signal);
+        kill(t.pid(), signal);
+        expectEndedBy(t, signal, t.waitExit());
+        expectScreenGivenBack(t, signal);
+    }
+}
+
+TEST(Robustness, EveryTerminatingSignalWhileOutputScrolls) {
+    const std::string in = manyEntries(200000);
+    for (const int signal : terminatingSignals()) {
+        PtyTerminal t(25, 80);
+        t.start({.stdinFile = in});
+        ASSERT_TRUE(t.waitForText("00000000 00000001\n\nDec...:  1\n00000000 00000001")) << strsignal(signal);
+        kill(t.pid(), signal);
+        expectEndedBy(t, signal, t.waitExit());
+        expectScreenGivenBack(t, signal);
+    }
+    std::remove(in.c_str());
+}
+
+TEST(Robustness, EveryTerminatingSignalWhileTheTerminalStopsReading) {
+    const std::string in = manyEntries(200000);
+    for (const int signal : terminatingSignals()) {
+        PtyTerminal t(25, 80);
+        t.start({.stdinFile = in});
+        ASSERT_TRUE(t.waitForText("Dec...:  1")) << strsignal(signal);
+        // From here on nothing reads the terminal: its buffer fills and the program's writes block.
+        for (int i = 0; i < 300 && !t.blockedWriting(); ++i) poll(nullptr, 0, 10);
+        ASSERT_TRUE(t.blockedWriting()) << strsignal(signal) << " " << t.waitChannel();
+        kill(t.pid(), signal);
+        // One signal ends it; its settings need no drained output.
+        const auto status = t.waitExitWithoutReading();
+        expectEndedBy(t, signal, status);
+    }
+    std::remove(in.c_str());
+}
+
+TEST(Robustness, EveryTerminatingSignalWhileRedirectedInputHasNoCarriageReturn) {
+    for (const char* input : {"yes 1", "cat /dev/zero"}) {
+        for (const int signal : terminatingSignals()) {
+            PtyTerminal t(25, 80);
+            t.start({.stdinCommand = input});
+            ASSERT_TRUE(t.waitForText("Dec...:")) << input << " " << strsignal(signal);
+            kill(t.pid(), signal);
+            expectEndedBy(t, signal, t.waitExit());
+            expectScreenGivenBack(t, signal);
+        }
+    }
+}
+
+TEST(Robustness, InterruptIsABreakUnlessTheOutputIsStuck) {
+    const std::string in = manyEntries(200000);
+    struct Case {
+        const char* name;
+        RunOptions options;
+        std::string before;  // shown before the interrupt
+    };
+    const Case breaks[] = {
+        {"scrolling", {.stdinFile = in}, "Dec...:  1"},
+        {"endless input without CR", {.stdinCommand = "yes 1"}, "Dec...:  1"},
+        {"endless zero bytes", {.stdinCommand = "cat /dev/zero"}, "Dec...:"},
+    };
+    for (const Case& c : breaks) {
+        PtyTerminal t(25, 80);
+        t.start(c.options);
+        ASSERT_TRUE(t.waitForText(c.before)) << c.name;
+        t.send("\x03");  // Ctrl+C at the terminal: Ctrl+Break, no key awaited with input redirected
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+        EXPECT_FALSE(t.killedBySignal()) << c.name;
+        EXPECT_NE(t.screen().find("*Break*"), std::string::npos) << c.name << "\n" << t.screen();
+        EXPECT_TRUE(t.termiosAsAtStart()) << c.name;
+        expectScreenGivenBack(t, SIGINT);
+    }
+    // Standard output is a pipe that nobody reads: Ctrl+C ends the run at once, by the signal.
+    const std::string stalled = tempPath("stalled.fifo");
+    std::remove(stalled.c_str());
+    ASSERT_EQ(mkfifo(stalled.c_str(), 0600), 0);
+    const int reader = open(stalled.c_str(), O_RDONLY | O_NONBLOCK);
+    PtyTerminal t(25, 80);
+    t.start({.stdinFile = in, .stdoutFile = stalled});
+    const auto full = [&] {
+        int queued = 0;
+        ioctl(reader, FIONREAD, &queued);
+        return queued >= fcntl(reader, F_GETPIPE_SZ) && t.processState() == 'S';
+    };
+    ASSERT_TRUE(t.waitFor(full));
+    t.send("\x03");
+    EXPECT_EQ(t.waitExit(), 128 + SIGINT);
+    EXPECT_TRUE(t.killedBySignal());
+    EXPECT_TRUE(t.termiosAsAtStart());
+    close(reader);
+    std::remove(stalled.c_str());
+    std::remove(in.c_str());
+}
+
+namespace {
+
+constexpr long memoryBoundKb = 4 * 1024;
+
+// A sanitizer's allocator holds freed memory back on purpose: the bound is for the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+void expectFlat(long start, long end, const std::string& what) {
+    if (sanitized) return;
+    EXPECT_LT(end - start, memoryBoundKb) << what << ": " << start << " kB at the start, " << end << " kB after";
+}
+
+}  // namespace
+
+TEST(Robustness, AKeyFloodStaysInTheTerminalAndSignalsAreTaken) {
+    struct Flood {
+        const char* name;
+        RunOptions options;
+        const char* keys;
+        int ms;
+    };
+    const RunOptions atThePrompt{};
+    const RunOptions scrolling{.stdinCommand = "yes 1 | tr \"\\n\" \"\\r\""};  // entries without end
+    const Flood floods[] = {
+        {"results scroll, the watch reads the keys", scrolling, "1", 5000},
+        {"results scroll, glyph keys", scrolling, "é", 1000},
+        {"at the prompt, stored up to the limit, then beeped at", atThePrompt, "1", 1000},
+        {"at the prompt, keys without an action", atThePrompt, "\x1b[A", 1000},
+    };
+    for (const Flood& f : floods) {
+        std::string burst;
+        while (burst.size() < 4096) burst += f.keys;
+        PtyTerminal t(25, 80);
+        t.start(f.options);
+        ASSERT_TRUE(t.waitForText("Dec...:")) << f.name;
+        const long start = t.memoryKb("VmHWM");
+        t.floodUntil(burst, [] { return false; }, f.ms);
+        const long peak = t.memoryKb("VmHWM");
+        expectFlat(start, peak, f.name);
+        kill(t.pid(), SIGTERM);
+        t.floodUntil(burst, [&] { return t.exited(); }, 3000);
+        EXPECT_EQ(t.waitExit(), 128 + SIGTERM) << f.name;
+        EXPECT_TRUE(t.termiosAsAtStart()) << f.name;
+    }
+}
+
+TEST(Robustness, AMillionEntriesKeepMemoryFlat) {
+    constexpr int entries = 1000000;
+    const std::string in = manyEntries(entries);
+    const std::size_t total = 74 + 33u * entries + 9;  // banner, each entry's three lines, the last prompt
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open(in.c_str(), O_RDONLY), 0);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        execl(binaryPath().c_str(), binaryPath().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Measured each time while the program waits for the reader: at the start and near the end.
+    const auto memoryWhenBlocked = [&] {
+        int queued = 0;
+        for (int i = 0; i < 500 && queued < fcntl(fds[0], F_GETPIPE_SZ); ++i) {
+            poll(nullptr, 0, 10);
+            ioctl(fds[0], FIONREAD, &queued);
+        }
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return -1L;
+    };
+    const long start = memoryWhenBlocked();
+    std::size_t read = 0;
+    char buffer[65536];
+    while (read + 256 * 1024 < total) read += static_cast<std::size_t>(::read(fds[0], buffer, sizeof buffer));
+    const long end = memoryWhenBlocked();
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) read += static_cast<std::size_t>(n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    std::remove(in.c_str());
+    EXPECT_GT(start, 0);
+    expectFlat(start, end, "a million entries");
+    EXPECT_EQ(read, total);  // nothing lost
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Robustness, ATerminalGoneWithoutHangUpSignalEndsTheRunAsOne) {
+    for (const char* input : {"", "many"}) {  // waiting for a key, or writing results with no keyboard at all
+        const std::string in = manyEntries(200000);
+        PtyTerminal t(25, 80);
+        RunOptions options{.controllingTerminal = false};  // a session of its own: no SIGHUP will come
+        if (*input) options.stdinFile = in;
+        t.start(options);
+        ASSERT_TRUE(t.waitForText("Dec...:")) << input;
+        t.hangUp();
+        EXPECT_EQ(t.waitExit(), 128 + SIGHUP) << input;
+        EXPECT_FALSE(t.killedBySignal()) << input;
+        std::remove(in.c_str());
+    }
+}
+
+TEST(Robustness, SignalsIgnoredAtTheStartStayIgnored) {
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1}) {  // nohup; a background job; ...
+        PtyTerminal t(25, 80);
+        t.start({.ignoredSignals = {signal}});
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << strsignal(signal);
+        kill(t.pid(), signal);
+        t.send("5\r");
+        EXPECT_TRUE(t.waitForText("00000000 00000101")) << strsignal(signal) << "\n" << t.screen();
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(), 0) << strsignal(signal);
+    }
+    PtyTerminal t(25, 80);  // and one not ignored still acts
+    t.start({.ignoredSignals = {SIGINT}});
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
+    kill(t.pid(), SIGHUP);
+    EXPECT_EQ(t.waitExit(), 128 + SIGHUP);
 }

@@ -59,20 +59,28 @@ TEST(Terminal, BannerWrapsOnFortyColumns) {
 }
 
 TEST(Terminal, StartedOnTheLastRowScrollsAndNeverWritesIt) {
-    PtyTerminal t(10, 80);
-    for (int r = 1; r <= 10; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r));
-    t.prefill("\x1b[10;1H");
-    t.start({.arguments = {"1"}});
-    EXPECT_EQ(t.waitExit(), 0);
-    // One scroll at the first use, then one for each of the four line ends on row 9.
-    EXPECT_EQ(t.row(10), "row10");  // the last row is never written
-    EXPECT_EQ(t.row(9), "");
-    EXPECT_EQ(t.row(8), "");
-    EXPECT_EQ(t.row(7), "00000000 00000001");
-    EXPECT_EQ(t.row(6), "");
-    EXPECT_EQ(t.row(5), banner);
-    EXPECT_EQ(t.row(4), "row9");
-    EXPECT_EQ(t.row(1), "row6");
+    // A terminal taller than the 255 rows the model holds is used in its bottom rows, so
+    // nothing stale stays below the output.
+    for (const int rows : {10, 300}) {
+        PtyTerminal t(rows, 80);
+        for (int r = 1; r <= rows; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r));
+        t.prefill("\x1b[" + std::to_string(rows) + ";1H");
+        t.start({.arguments = {"1"}});
+        EXPECT_EQ(t.waitExit(), 0);
+        const auto fromBottom = [&](int n) { return t.row(rows - n); };
+        // One scroll at the first use, then one for each of the four line ends above the last row.
+        EXPECT_EQ(fromBottom(0), "row" + std::to_string(rows)) << rows;  // the last row is never written
+        EXPECT_EQ(fromBottom(1), "") << rows;
+        EXPECT_EQ(fromBottom(2), "") << rows;
+        EXPECT_EQ(fromBottom(3), "00000000 00000001") << rows;
+        EXPECT_EQ(fromBottom(4), "") << rows;
+        EXPECT_EQ(fromBottom(5), banner) << rows;
+        EXPECT_EQ(fromBottom(6), "row" + std::to_string(rows - 1)) << rows;
+        EXPECT_EQ(fromBottom(9), "row" + std::to_string(rows - 4)) << rows;
+        if (rows > 255) {
+            EXPECT_EQ(t.row(rows - 255), "row" + std::to_string(rows - 255));  // above the rows in use, untouched
+        }
+    }
 }
 
 TEST(Terminal, GlyphBytesAppearAsTheirGlyphs) {
@@ -102,28 +110,34 @@ TEST(Terminal, NoColourGivesTheSameTextWithoutColours) {
 }
 
 TEST(Terminal, EditingKeysGiveTheEditedEntry) {
+    struct Chunk {
+        std::string keys;  // sent apart, so a lone Esc is told from a sequence
+        std::string entry;  // the entry on the screen once the chunk is taken
+    };
     struct Case {
-        std::vector<std::string> keys;  // sent apart, so a lone Esc is told from a sequence
+        std::vector<Chunk> chunks;
         std::string result;
     };
     const Case cases[] = {
-        {{"12", "\x1b[D", "3\r"}, "00000000 00001101"},                      // Left then overwrite: 13
-        {{"12", "\x1b[D", "\x1b[2~", "3\r"}, "00000000 10000100"},           // Ins: 132
-        {{"123", "\x1b[H", "\x1b[3~", "\r"}, "00000000 00010111"},           // Home, Del: 23
-        {{"23", "\x1b[H", "1", "\x1b[F", "4\r"}, "00000000 10000110"},       // Home, overwrite, End: 134
-        {{"129\x7f" "8\r"}, "00000000 10000000"},                            // Backspace: 128
-        {{"\t5\r"}, "00000000 00000101"},                                    // Tab: blanks, then 5
-        {{"99", "\x1b", "7\r"}, "00000000 00000111"},                         // Esc alone erases: 7
-        {{"1", "\x1bOD", "\x1bOC", "0\r"}, "00000000 00001010"},             // application-mode arrows: 10
-        {{"4", "\x1b[1~", "\x1b[4~", "2\r"}, "00000000 00101010"},           // tmux's Home and End: 42
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"3\r", "13"}}, "00000000 00001101"},         // Left then overwrite: 13
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"\x1b[2~", "12"}, {"3\r", "132"}}, "00000000 10000100"},  // Ins: 132
+        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}, {"\r", "23"}}, "00000000 00010111"},  // Home, Del
+        {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4\r", "134"}},
+         "00000000 10000110"},                                                            // Home, overwrite, End: 134
+        {{{"129\x7f" "8\r", "128"}}, "00000000 10000000"},                                // Backspace: 128
+        {{{"\t5\r", "        5"}}, "00000000 00000101"},                                  // Tab: blanks, then 5
+        {{{"99", "99"}, {"\x1b", ""}, {"7\r", "7"}}, "00000000 00000111"},                 // Esc alone erases: 7
+        {{{"1", "1"}, {"\x1bOD", "1"}, {"\x1bOC", "1"}, {"0\r", "10"}}, "00000000 00001010"},  // application-mode arrows
+        {{{"4", "4"}, {"\x1b[1~", "4"}, {"\x1b[4~", "4"}, {"2\r", "42"}}, "00000000 00101010"},  // tmux's Home and End
     };
     for (const Case& c : cases) {
         PtyTerminal t(25, 80);
         t.start({});
         ASSERT_TRUE(t.waitForText("Dec...:"));
-        for (const std::string& chunk : c.keys) {
-            t.send(chunk);
-            t.waitFor([] { return false; }, 80);
+        for (const Chunk& chunk : c.chunks) {
+            t.send(chunk.keys);
+            const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
+            EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row && t.waitingForKeys(); })) << row << "\n" << t.screen();
         }
         EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
         t.send("\r");
@@ -175,9 +189,9 @@ TEST(Terminal, CtrlSPausesUntilAKeyThePromptNeverSees) {
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("\x13");  // pause
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("a");  // resumes, swallowed
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("5\r");
     ASSERT_TRUE(t.waitForText("00000000 00000101"));
     EXPECT_EQ(t.row(3), "Dec...:  5");
@@ -206,6 +220,7 @@ TEST(Terminal, EveryEndRestoresTheTerminal) {
         if (c.status == 255) {
             ASSERT_TRUE(t.waitForText("Press any key")) << c.name;
             EXPECT_NE(t.screen().find("Illegal function call in module VELMORIQUE"), std::string::npos);
+            ASSERT_TRUE(t.waitFor([&] { return t.blockedInPoll(); }));  // keys typed before the wait are discarded
         } else if (c.arguments.empty()) {
             ASSERT_TRUE(t.waitForText("Dec...:")) << c.name;
         }
@@ -235,7 +250,7 @@ TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
     t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     t.send("\x10");  // Ctrl+P: the echo goes on (and the key itself beeps)
-    t.waitFor([] { return false; }, 100);
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("5\r");
     ASSERT_TRUE(t.waitForText("00000000 00000101"));
     t.send("\r");
@@ -245,14 +260,26 @@ TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
 }
 
 TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
-    PtyTerminal t(25, 80);
-    t.start({});
-    ASSERT_TRUE(t.waitForText("Dec...:"));
-    t.send("\x10");
-    t.waitFor([] { return false; }, 100);
-    t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
-    EXPECT_EQ(t.waitExit(), 255);
-    expectRestored(t);
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::string message;  // on standard error, the terminal here, once it is given back
+    };
+    const std::string missing = "/nonexistent/velmorique/printer";
+    const Case cases[] = {
+        {{}, "velmorique: printer: VELMORIQUE_PRINTER names no printer"},
+        {{{"VELMORIQUE_PRINTER", missing}}, "velmorique: printer " + missing + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.start({.environment = c.environment});
+        ASSERT_TRUE(t.waitForText("Dec...:"));
+        t.send("\x10");
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
+        t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
+        EXPECT_EQ(t.waitExit(), 255);
+        EXPECT_EQ(t.row(t.cursorRow() - 1), c.message) << t.screen();
+        expectRestored(t);
+    }
 }
 
 TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
@@ -260,18 +287,12 @@ TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
     kill(t.pid(), SIGTSTP);
-    const auto stopped = [&] {
-        std::ifstream stat("/proc/" + std::to_string(t.pid()) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        return all.find(") T ") != std::string::npos;
-    };
-    ASSERT_TRUE(t.waitFor(stopped));
+    ASSERT_TRUE(t.waitFor([&] { return t.processState() == 'T'; }));
     EXPECT_TRUE(t.termiosAsAtStart());  // while stopped, the terminal is as it was
     t.prefill("\x1b[2J");  // the terminal is used meanwhile
     kill(t.pid(), SIGCONT);
     EXPECT_TRUE(t.waitForText(banner));  // drawn again
-    t.waitFor([] { return false; }, 100);
-    EXPECT_FALSE(t.termiosAsAtStart());  // raw again
+    EXPECT_TRUE(t.waitFor([&] { return !t.termiosAsAtStart(); }));  // raw again
     t.send("7\r");
     EXPECT_TRUE(t.waitForText("00000000 00000111"));
     t.send("\r");
@@ -286,4 +307,169 @@ TEST(Terminal, FatalSignalStillRestoresTheTerminal) {
     kill(t.pid(), SIGSEGV);
     EXPECT_EQ(t.waitExit(), 128 + SIGSEGV);
     expectRestored(t);
+}
+
+TEST(Terminal, KeysFromATerminalThatIsNotTheControllingOne) {
+    // setsid -w velmorique > out.txt in a terminal: raw mode goes where the keys come from.
+    const std::string out = tempPath("own_session.out");
+    PtyTerminal t(25, 80);
+    t.start({.stdoutFile = out, .controllingTerminal = false});
+    ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("Dec...:  ") != std::string::npos; }));
+    t.send("5\r");  // Enter arrives as a CR
+    ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("00000000 00000101") != std::string::npos; })) << readFile(out);
+    EXPECT_NE(t.screen().find("5"), std::string::npos) << t.screen();  // the typed entry shows on that terminal
+    t.send("\x03");  // no signal comes from a terminal of another session: Ctrl+C is the editor's break
+    EXPECT_EQ(t.waitExit(), 0);
+    const std::string bytes = readFile(out);
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), "*Break*");
+    EXPECT_TRUE(t.termiosAsAtStart());
+    std::remove(out.c_str());
+}
+
+TEST(Terminal, TypedGlyphsAreCharactersNeverControls) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
+    // ♥ ♪ ← ◘ are the glyphs of 03h, 0Dh, 1Bh and 08h, never Ctrl+C, Enter, Esc or Backspace:
+    // the editor refuses them with a beep, as it does the overlong C0h 8Dh (a CR), a
+    // surrogate and a code point above U+10FFFF. ☺ (01h) and ‼ (13h) are kept as characters.
+    t.send("1☺♥♪←◘‼" "\xC0\x8D" "\xED\xA0\x80" "\xF4\x90\x80\x80" "2");
+    EXPECT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  1☺‼2" && t.bells() == 7 && t.waitingForKeys(); }))
+        << t.screen() << t.bells() << " beeps";
+    t.send("\x1b");
+    ASSERT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:" && t.waitingForKeys(); }));
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(Terminal, KeysTypedAheadForTheNextProgramStayForIt) {
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string typedBefore;  // at the shell, in its cooked mode, before the program starts
+        std::string typedAtPrompt;
+    };
+    const Case cases[] = {
+        {"a command-line run needs no key", "$V 5", "hello\r", ""},
+        {"redirected input on a terminal screen", "$V < /dev/null", "hello\r", ""},
+        {"a prompt run takes its two entries and no more", "$V", "", "5\r\rhello\n"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.send(c.typedBefore);
+        t.start({.shell = c.command + "; read x; echo \"[$x]\""});
+        if (!c.typedAtPrompt.empty()) {
+            ASSERT_TRUE(t.waitForText("Dec...:")) << c.name;  // drawn once raw mode is set
+            t.send(c.typedAtPrompt);
+        }
+        EXPECT_TRUE(t.waitForText("[hello]")) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+    }
+}
+
+TEST(Terminal, ALateCursorReportIsNoKey) {
+    PtyTerminal t(25, 80);
+    t.prefill("\x1b[5;3H");  // where an earlier program left the cursor: the answer is ESC [ 5 ; 3 R
+    t.holdReplies();
+    t.start({});
+    ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));  // it gave up waiting for the answer
+    t.releaseReplies();
+    t.send("7\r");
+    ASSERT_TRUE(t.waitForText("00000000 00000111")) << t.screen();
+    EXPECT_NE(t.screen().find("Dec...:  7\n"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.bells(), 0);  // the answer was dropped, not taken for a key
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(Terminal, ASignalDoesNotCutTheWaitForTheCursorReportShort) {
+    PtyTerminal t(25, 80);
+    t.prefill("\x1b[5;3H");
+    t.holdReplies();
+    t.start({.arguments = {"1"}});
+    ASSERT_TRUE(t.waitFor([&] { return t.replyHeld(); }));  // the request is out
+    const long sleeps = t.sleepsSoFar();
+    kill(t.pid(), SIGWINCH);
+    // The signal is taken: the program gives up, or waits on for the answer.
+    ASSERT_TRUE(t.waitFor([&] { return t.exited() || (t.sleepsSoFar() > sleeps && t.blockedInPoll()); }));
+    t.releaseReplies();
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(t.row(5), "  " + banner) << t.screen();  // drawn where the cursor was
+}
+
+TEST(Terminal, ForeignKeySequencesAreConsumedWhole) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        int bells;
+    };
+    const Case cases[] = {
+        {"the Linux console's F1", "\x1b[[A", 0},
+        {"the Linux console's F5", "\x1b[[E", 0},
+        {"an old mouse report", "\x1b[M !\"", 1},
+        {"an SGR mouse report", "\x1b[<0;12;5M", 1},
+        {"a modified SS3 key", "\x1bO2P", 1},
+        {"an over-long sequence without a final byte", "\x1b[" + std::string(100, '1'), 1},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.start({});
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
+        t.send(c.keys);
+        ASSERT_TRUE(t.waitFor([&] { return t.bells() == c.bells && t.waitingForKeys(); })) << c.name << ": " << t.bells();
+        t.send("5\r");
+        EXPECT_TRUE(t.waitForText("00000000 00000101")) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.row(3), "Dec...:  5") << c.name;
+        EXPECT_EQ(t.bells(), c.bells) << c.name;
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+    }
+}
+
+TEST(Terminal, EveryEndLeavesTheCursorOnAFreshLine) {
+    struct Case {
+        const char* name;
+        std::string input;  // redirected, or none
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGTERM at the prompt", "", SIGTERM},
+        {"a break in redirected input", "12\x03", 0},
+        {"the end of redirected input", "5\r\n7", 0},
+        {"the normal end", "5\r\n\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string in = writeTemp("fresh.in", c.input);
+        PtyTerminal t(25, 80);
+        t.start(c.input.empty() ? RunOptions{} : RunOptions{.stdinFile = in});
+        if (c.signal) {
+            ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
+            kill(t.pid(), c.signal);
+        }
+        EXPECT_TRUE(t.waitExit().has_value()) << c.name;
+        EXPECT_EQ(t.cursorColumn(), 1) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.row(t.cursorRow()), "") << c.name << "\n" << t.screen();
+        EXPECT_NE(t.row(t.cursorRow() - 1), "") << c.name << "\n" << t.screen();  // right below the last text
+        std::remove(in.c_str());
+    }
+}
+
+TEST(Terminal, ATerminalInheritedNonBlockingLosesNoOutput) {
+    std::string entries;
+    for (int i = 1; i <= 3000; ++i) entries += std::to_string(i) + "\r\n";
+    const std::string in = writeTemp("nonblocking.in", entries + "\r\n");
+    std::string screens[2];
+    for (const bool nonBlocking : {false, true}) {
+        PtyTerminal t(25, 80);
+        t.start({.stdinFile = in, .nonBlocking = nonBlocking});
+        ASSERT_TRUE(t.waitForText("Dec...:"));
+        // A terminal slow to read: the program's output fills it, and it must wait, not drop bytes.
+        while (!t.waitExitWithoutReading(10) && !(t.processState() == 'S' && t.waitChannel() != "do_wait")) {
+        }
+        EXPECT_EQ(t.waitExit(10000), 0) << nonBlocking;
+        screens[nonBlocking] = t.screen();
+    }
+    EXPECT_EQ(screens[true], screens[false]);
+    EXPECT_NE(screens[true].find("Dec...:  3000\n00001011 10111000"), std::string::npos);
+    std::remove(in.c_str());
 }

@@ -66,7 +66,7 @@ TEST(KeyDecoder, SequencesToPcKeys) {
         {"\x1b[1;5C", {0, 0x74}},    {"\x1b[1;5H", {0, 0x77}},    {"\x1b[1;5F", {0, 0x75}},
         {"\x1b[6;5~", {0, 0x76}},    {"\x1b[Z", {0, 0xFF}},       {"\x1b[1;2P", {0, 0xFF}},
         {"\x1b[1;3A", {0, 0xFF}},    {"\x1bx", {0, 0xFF}},        {"\x1b[99~", {0, 0xFF}},
-        {"é", {0x82, 0x35}},         {"⌂", {0x7F, 0x35}},         {"☺", {0x01, 0x1E}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
+        {"é", {0x82, 0x35}},         {"⌂", {0x7F, 0}},            {"☺", {0x01, 0}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
     };
     for (const Case& c : cases) EXPECT_EQ(biosOf(c.bytes), c.key) << c.bytes.substr(1);
 }
@@ -98,7 +98,7 @@ TEST(KeyDecoder, SplitSequencesAndWatchKeys) {
 
 TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
     KeyDecoder d(true);
-    d.expectCursorReport(true);
+    d.expectCursorReport();
     for (char c : std::string("x\x1b[12;40R")) d.feed(static_cast<uint8_t>(c));
     const auto report = d.takeCursorReport();
     ASSERT_TRUE(report.has_value());
@@ -150,4 +150,79 @@ TEST(TerminalRenderer, RepaintDrawsWhatWasWrittenAndScrolled) {
     EXPECT_NE(out.find("\x1b[2;5H\x1b[0mz"), std::string::npos) << out;
     EXPECT_EQ(out.find("\x1b[4;"), std::string::npos) << out;  // nothing was ever written on row 4
     EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);  // the cursor hidden again, as last asked
+}
+
+namespace {
+constexpr BiosKey unknownKey{0, 0xFF};
+std::vector<BiosKey> biosKeys(std::string_view bytes, bool thenTimeout = false) {
+    std::vector<BiosKey> keys;
+    for (const DecodedKey& key : decode(bytes, thenTimeout))
+        if (key.bios) keys.push_back(*key.bios);
+    return keys;
+}
+}  // namespace
+
+TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
+    struct Case {
+        std::string bytes;
+        std::vector<BiosKey> keys;
+    };
+    const Case cases[] = {
+        {"\x1b[[A", {{0, 0x3B}}},                           // the Linux console's F1
+        {"\x1b[[E", {{0, 0x3F}}},                           // and F5
+        {"\x1b[[Z", {unknownKey}},
+        {"\x1b[M !\"5", {unknownKey, {'5', 0x06}}},         // an old mouse report: three bytes of any value
+        {"\x1b[M\xff\x80\x90" "5", {unknownKey, {'5', 0x06}}},
+        {"\x1b[<0;12;5M5", {unknownKey, {'5', 0x06}}},      // an SGR mouse report
+        {"\x1bO2P", {unknownKey}},                          // a modified SS3 key
+        {"\x1b[" + std::string(100, '1') + "~5", {unknownKey, {'5', 0x06}}},  // over-long, then its final byte
+        {"\x1b[12\r", {unknownKey, {0x0D, 0x1C}}},          // cut by a control: it acts after the one beep
+    };
+    for (const Case& c : cases) EXPECT_EQ(biosKeys(c.bytes), c.keys) << c.bytes.substr(1);
+    EXPECT_EQ(biosKeys("\x1b[" + std::string(100, '1'), true), std::vector<BiosKey>{unknownKey});  // no final byte at all
+}
+
+TEST(KeyDecoder, TypedGlyphsAreCharactersAndMalformedUtf8IsOneUnknownKey) {
+    struct Case {
+        std::string bytes;
+        std::vector<BiosKey> keys;
+    };
+    const Case cases[] = {
+        {"♥", {{0x03, 0}}}, {"♪", {{0x0D, 0}}}, {"←", {{0x1B, 0}}}, {"◘", {{0x08, 0}}}, {"‼", {{0x13, 0}}},
+        {"\xC0\x8D", {unknownKey}},              // an overlong CR
+        {"\xE0\x80\x8D", {unknownKey}},          // and a longer one
+        {"\xED\xA0\x80", {unknownKey}},          // a surrogate
+        {"\xF4\x90\x80\x80", {unknownKey}},      // above U+10FFFF
+        {"\xF5\x80\x80\x80", {unknownKey}},
+        {"\x80", {unknownKey}},                  // a stray continuation byte
+        {"\xC3" "a", {unknownKey, {'a', 0x1E}}},  // cut short by a plain byte, which counts
+    };
+    for (const Case& c : cases) EXPECT_EQ(biosKeys(c.bytes), c.keys) << c.bytes;
+    for (const DecodedKey& key : decode("♥‼⌂")) {  // no glyph is a watch key
+        EXPECT_FALSE(key.press.ctrl);
+        EXPECT_NE(key.press.makeCode, makeCode::numLock);
+    }
+}
+
+TEST(KeyDecoder, ACursorReportIsTakenHoweverLateItComes) {
+    KeyDecoder d(true);
+    d.expectCursorReport();
+    d.feed('x');
+    EXPECT_EQ(d.takeKeys().size(), 1u);
+    for (char c : std::string("\x1b[5;3R")) d.feed(static_cast<uint8_t>(c));  // long after the request
+    EXPECT_TRUE(d.takeKeys().empty());
+    ASSERT_TRUE(d.takeCursorReport().has_value());
+    for (char c : std::string("\x1b[5;3R")) d.feed(static_cast<uint8_t>(c));  // a second one is a key
+    EXPECT_EQ(d.takeKeys().size(), 1u);
+}
+
+TEST(Cp437, Utf8IsDecodedStrictly) {
+    EXPECT_EQ(cp437::decodeUtf8("A"), U'A');
+    EXPECT_EQ(cp437::decodeUtf8("é"), U'é');
+    EXPECT_EQ(cp437::decodeUtf8("⌂"), U'⌂');
+    EXPECT_EQ(cp437::decodeUtf8("\xF4\x8F\xBF\xBF"), U'\U0010FFFF');
+    for (const char* malformed : {"\xC0\x8D", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xED\xBF\xBF",
+                                  "\xF4\x90\x80\x80", "\xC3", "\xC3\x41", "\x80", ""})
+        EXPECT_FALSE(cp437::decodeUtf8(malformed).has_value()) << malformed;
+    EXPECT_EQ(cp437::fromUtf8("1\xC0\x8D" "2"), "1??2");  // an overlong CR never cuts a command line
 }

@@ -1,0 +1,189 @@
+#include "platform/posix/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/posix/descriptor_io.h"
+#include "platform/posix/terminal_reset.h"
+
+namespace velmorique {
+
+namespace {
+
+// What the handlers touch: flags, the self-pipe, the attention word, and for the fatal
+// handler the terminal to give back.
+volatile sig_atomic_t signalArrived = 0;  // any of the below: the main flow has something to do
+volatile sig_atomic_t interruptCount = 0;
+volatile sig_atomic_t terminationNumber = 0;
+volatile sig_atomic_t windowChanged = 0;
+volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t continued = 0;
+int wakeReadFd = -1;
+int wakeWriteFd = -1;
+Attention* attentionWord = nullptr;
+int resetScreenFd = -1;
+int resetKeyboardFd = -1;
+termios resetTermios{};
+
+// Ended in order on the main flow; SIGTERM and SIGHUP with status 128 + n, the others
+// with the signal itself once the terminal is back.
+constexpr int terminatingSignals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
+// Raised by the program's own fault: the terminal is given back from the handler.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+void wake() {
+    signalArrived = 1;
+    if (attentionWord) attentionWord->raise(Attention::signal);
+    const char byte = 0;
+    if (wakeWriteFd >= 0) [[maybe_unused]] auto ignored = write(wakeWriteFd, &byte, 1);
+}
+
+void onInterrupt(int) {
+    interruptCount = interruptCount + 1;
+    wake();
+}
+void onTerminate(int signal) {
+    if (terminationNumber == 0) terminationNumber = signal;
+    wake();
+}
+void onWindowChange(int) {
+    windowChanged = 1;
+    wake();
+}
+void onStop(int) {
+    stopRequested = 1;
+    wake();
+}
+void onContinue(int) {
+    continued = 1;
+    wake();
+}
+void onFatal(int signal) {
+    if (resetScreenFd >= 0) {
+        [[maybe_unused]] auto reset = write(resetScreenFd, terminalReset.data(), terminalReset.size());
+        [[maybe_unused]] auto lineEnd = write(resetScreenFd, "\r\n", 2);
+    }
+    if (resetKeyboardFd >= 0) tcsetattr(resetKeyboardFd, TCSANOW, &resetTermios);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void openSelfPipe() {
+    int fds[2];
+    if (wakeReadFd >= 0 || pipe(fds) != 0) return;
+    wakeReadFd = aboveStandardHandles(fds[0]);
+    wakeWriteFd = aboveStandardHandles(fds[1]);
+    for (const int fd : {wakeReadFd, wakeWriteFd}) {
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+bool takeFlag(volatile sig_atomic_t& flag) {
+    if (!flag) return false;
+    flag = 0;
+    return true;
+}
+
+}  // namespace
+
+Signals::Signals(Attention& attention) {
+    openSelfPipe();
+    attentionWord = &attention;
+    install(SIGINT, onInterrupt);
+    for (const int s : terminatingSignals) install(s, onTerminate);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, onTerminate);
+    ignore(SIGPIPE);
+    ignore(SIGXFSZ);
+}
+
+void Signals::install(int signal, void (*handler)(int), bool keepIgnored) {
+    Found found{signal, {}};
+    if (sigaction(signal, nullptr, &found.action) != 0) return;
+    if (keepIgnored && found.action.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read or write wakes up for the main flow
+    if (sigaction(signal, &action, nullptr) == 0) found_.push_back(found);
+}
+
+void Signals::ignore(int signal) {
+    Found found{signal, {}};
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(signal, &action, &found.action) == 0) found_.push_back(found);
+}
+
+void Signals::restore() {
+    for (auto f = found_.rbegin(); f != found_.rend(); ++f) sigaction(f->signal, &f->action, nullptr);
+    found_.clear();
+    attentionWord = nullptr;
+    resetScreenFd = -1;
+    resetKeyboardFd = -1;
+}
+
+void Signals::watchTerminal(int screenFd, int keyboardFd, const termios& found) {
+    resetTermios = found;
+    resetScreenFd = screenFd;
+    resetKeyboardFd = keyboardFd;
+    install(SIGWINCH, onWindowChange, false);
+    install(SIGTSTP, onStop);
+    install(SIGCONT, onContinue, false);
+    for (const int s : fatalSignals) install(s, onFatal);
+}
+
+int Signals::wakeFd() const { return wakeReadFd; }
+
+bool Signals::takeArrival() {
+    if (!takeFlag(signalArrived)) return false;
+    char drain[64];
+    if (wakeReadFd >= 0)
+        while (read(wakeReadFd, drain, sizeof drain) > 0) {
+        }
+    return true;
+}
+
+bool Signals::takeInterrupt() {
+    if (interruptCount <= 0) return false;
+    interruptCount = interruptCount - 1;
+    return true;
+}
+
+bool Signals::takeWindowChange() { return takeFlag(windowChanged); }
+bool Signals::takeStopRequest() { return takeFlag(stopRequested); }
+bool Signals::takeContinue() { return takeFlag(continued); }
+
+std::optional<int> Signals::termination() const {
+    if (terminationNumber == 0) return std::nullopt;
+    return static_cast<int>(terminationNumber);
+}
+
+bool Signals::interruptPending() const { return interruptCount > 0; }
+
+void Signals::endOnInterrupt() { onTerminate(SIGINT); }
+
+int endBySignal(int signal) {
+    if (signal == SIGTERM || signal == SIGHUP) return 128 + signal;
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    return 128 + signal;  // only if the signal did not end the process
+}
+
+}  // namespace velmorique

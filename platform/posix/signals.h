@@ -1,0 +1,63 @@
+#pragma once
+// The signals the program acts on. Their handlers only set flags, write a byte to a
+// self-pipe and raise the platform's attention word; the main flow takes them from here.
+// A signal that was ignored when the program started stays ignored.
+#include <signal.h>
+#include <termios.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/attention.h"
+
+namespace velmorique {
+
+class Signals {
+public:
+    // Catches the interrupt and every catchable terminating signal, and ignores SIGPIPE
+    // and SIGXFSZ, so a closed pipe or a file-size limit is a failed write. One instance
+    // at a time: the handlers' state is the process's.
+    explicit Signals(Attention& attention);
+    ~Signals() { restore(); }
+    Signals(const Signals&) = delete;
+    Signals& operator=(const Signals&) = delete;
+
+    // With a terminal in use: resize, suspend and continue are caught too, and a fatal
+    // signal gives the terminal back before it kills: the reset sequence on screenFd
+    // (written without waiting), the settings found on keyboardFd.
+    void watchTerminal(int screenFd, int keyboardFd, const termios& found);
+    void restore();  // every disposition as it was found
+
+    int wakeFd() const;  // readable once a signal has arrived
+    // Whether a signal arrived since the last call, emptying the self-pipe; without one it
+    // costs no system call.
+    bool takeArrival();
+    bool takeInterrupt();  // one interrupt (the terminal's interrupt character, kill -INT)
+    bool takeWindowChange();
+    bool takeStopRequest();
+    bool takeContinue();
+    std::optional<int> termination() const;  // the first terminating signal
+    bool terminationPending() const { return termination().has_value(); }
+    bool interruptPending() const;
+    // An interrupt that came while output could not be written ends the run as if it
+    // had been a terminating signal: the user asked to stop, and the output is stuck.
+    void endOnInterrupt();
+
+private:
+    // keepIgnored: a signal found ignored stays so; resize and continue, whose default is
+    // to do nothing, are caught anyway.
+    void install(int signal, void (*handler)(int), bool keepIgnored = true);
+    void ignore(int signal);
+
+    struct Found {
+        int signal;
+        struct sigaction action;
+    };
+    std::vector<Found> found_;
+};
+
+// The end of a run that a signal ended: SIGTERM and SIGHUP give exit status 128 + n;
+// any other signal ends the process with its own default action, so the parent sees it.
+int endBySignal(int signal);
+
+}  // namespace velmorique

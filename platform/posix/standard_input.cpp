@@ -1,0 +1,86 @@
+#include "platform/posix/standard_input.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/posix/descriptor_io.h"
+#include "platform/posix/signals.h"
+
+namespace velmorique {
+
+namespace {
+constexpr std::size_t blockSize = 64 * 1024;
+}
+
+StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals) {
+    struct stat info {};
+    if (console || fstat(0, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    const off_t at = lseek(0, 0, SEEK_CUR);
+    if (at < 0) return;
+    seekable_ = true;
+    blockStart_ = at;
+}
+
+void StandardInput::giveBackUnconsumed() {
+    if (seekable_) lseek(0, static_cast<off_t>(blockStart_ + static_cast<long long>(position_)), SEEK_SET);
+}
+
+bool StandardInput::retryAfter(int error) {
+    if (error == EAGAIN || error == EWOULDBLOCK) return awaitReadable(0, signals_);
+    return !signals_.terminationPending() && !signals_.interruptPending();
+}
+
+ReadResult StandardInput::failure(int error) {
+    error_ = error;
+    return {ReadResult::Kind::failure, 0, conditionOf(error)};
+}
+
+ReadResult StandardInput::fill() {
+    blockStart_ += static_cast<long long>(block_.size());
+    block_.resize(blockSize);
+    position_ = 0;
+    for (;;) {
+        const ssize_t got = ::read(0, block_.data(), block_.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (retryAfter(errno)) continue;
+            block_.clear();
+            return {ReadResult::Kind::interrupted};
+        }
+        if (got < 0) {
+            block_.clear();
+            return failure(errno);
+        }
+        block_.resize(static_cast<std::size_t>(got));
+        if (got == 0) return {ReadResult::Kind::endOfInput};
+        return {ReadResult::Kind::byte};
+    }
+}
+
+std::string_view StandardInput::buffered() const {
+    return std::string_view(block_).substr(std::min(position_, block_.size()));
+}
+
+ReadResult StandardInput::read() {
+    if (!seekable_) return readOneByte();
+    if (position_ >= block_.size()) {
+        const ReadResult filled = fill();
+        if (filled.kind != ReadResult::Kind::byte) return filled;
+    }
+    return {ReadResult::Kind::byte, static_cast<uint8_t>(block_[position_++])};
+}
+
+ReadResult StandardInput::readOneByte() {
+    for (;;) {
+        uint8_t byte = 0;
+        const ssize_t got = ::read(0, &byte, 1);
+        if (got == 1) return {ReadResult::Kind::byte, byte};
+        if (got == 0) return {ReadResult::Kind::endOfInput};
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return failure(errno);
+        if (!retryAfter(errno)) return {ReadResult::Kind::interrupted};
+    }
+}
+
+}  // namespace velmorique

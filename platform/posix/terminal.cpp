@@ -1,0 +1,155 @@
+#include "platform/posix/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/posix/descriptor_io.h"
+
+namespace velmorique {
+
+namespace {
+
+constexpr auto cursorReportWait = std::chrono::milliseconds(200);
+
+int openOwn(const char* path, int flags) {
+    return path ? aboveStandardHandles(open(path, flags | O_NOCTTY | O_CLOEXEC)) : -1;
+}
+
+// The terminal device behind fd, opened anew: a file description of the program's own,
+// whose non-blocking mode no other process shares.
+int openTwin(int fd, int flags) {
+    char name[PATH_MAX];
+    return ttyname_r(fd, name, sizeof name) == 0 ? openOwn(name, flags) : -1;
+}
+
+winsize windowSize(int fd) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {25, 80, 0, 0};
+    return ws;
+}
+
+// The signals of a terminal reach only the processes of its session.
+bool controlsTheProcess(int fd) { return tcgetsid(fd) == getsid(0); }
+
+}  // namespace
+
+Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, RendererOptions options, Signals& signals) : signals_(signals) {
+    openDescriptors(stdinIsTty, stdoutIsTty);
+    if (keyboardFd_ >= 0 && tcgetattr(keyboardFd_, &found_) == 0) enterRawMode();
+    if (screenFd_ < 0 || !isatty(screenFd_)) {
+        if (ownScreenFd_) close(screenFd_);
+        screenFd_ = -1;
+        ownScreenFd_ = false;
+        return;
+    }
+    const winsize ws = windowSize(screenFd_);
+    renderer_ = std::make_unique<TerminalRenderer>(options, ws.ws_row, ws.ws_col);
+    quietFd_ = openTwin(screenFd_, O_WRONLY | O_NONBLOCK);
+    renderer_->start();
+}
+
+Terminal::~Terminal() {
+    if (quietFd_ >= 0) close(quietFd_);
+    if (ownScreenFd_) close(screenFd_);
+    if (ownKeyboardFd_) close(keyboardFd_);
+}
+
+void Terminal::openDescriptors(bool stdinIsTty, bool stdoutIsTty) {
+    if (stdoutIsTty) {
+        screenFd_ = 1;
+    } else if (stdinIsTty) {
+        screenFd_ = openOwn("/dev/tty", O_RDWR);
+        if (screenFd_ < 0) screenFd_ = openTwin(0, O_WRONLY);  // a terminal that is not the controlling one
+        ownScreenFd_ = screenFd_ >= 0;
+    }
+    if (stdinIsTty) {
+        keyboardFd_ = 0;
+    } else if (stdoutIsTty) {
+        keyboardFd_ = openOwn("/dev/tty", O_RDONLY);
+        ownKeyboardFd_ = keyboardFd_ >= 0;
+    }
+}
+
+void Terminal::enterRawMode() {
+    termios raw = found_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    // The interrupt character becomes a signal only where the terminal can send one; on a
+    // terminal of another session Ctrl+C reaches the editor as its byte.
+    if (controlsTheProcess(keyboardFd_)) raw.c_lflag |= ISIG;
+    else raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // TCSANOW keeps the keys typed before the start, and waits for no output to drain.
+    rawMode_ = tcsetattr(keyboardFd_, TCSANOW, &raw) == 0;
+}
+
+void Terminal::leaveRawMode() {
+    if (rawMode_) tcsetattr(keyboardFd_, TCSANOW, &found_);
+    rawMode_ = false;
+}
+
+ScreenSize Terminal::size() const { return hasScreen() ? renderer_->size() : ScreenSize{25, 80}; }
+
+void Terminal::noteWindowChange() { window_ = windowSize(screenFd_); }
+
+ScreenSize Terminal::adoptSize() {
+    renderer_->setSize(window_.ws_row, window_.ws_col);
+    return renderer_->size();
+}
+
+uint8_t Terminal::startRow(Keyboard& keyboard) {
+    if (startRow_ == 0) askCursorPosition(keyboard);
+    return startRow_;
+}
+
+void Terminal::askCursorPosition(Keyboard& keyboard) {
+    const ScreenSize model = size();
+    startRow_ = model.rows;  // no reply: column 1 of the last row
+    startColumn_ = 1;
+    if (!keyboard.present() || keyboard.bytesWaiting()) return;
+    renderer_->raw("\x1b[6n");
+    draw();
+    if (const auto report = keyboard.awaitCursorReport(cursorReportWait, signals_)) {
+        startRow_ = static_cast<uint8_t>(std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows)));
+        startColumn_ = static_cast<uint8_t>(std::clamp(report->column, 1, static_cast<int>(model.columns)));
+    }
+}
+
+void Terminal::write(std::string_view bytes) {
+    // A screen write cannot fail; the one thing it tells is a terminal that is gone.
+    if (bytes.empty()) return;
+    const IoResult written = writeAll({.fd = screenFd_, .quietFd = quietFd_}, bytes, signals_);
+    hungUp_ = hungUp_ || written.error == EIO;
+}
+
+void Terminal::draw() { write(renderer_->take()); }
+
+void Terminal::suspend() {
+    finish();
+    kill(getpid(), SIGSTOP);  // never discarded, unlike a self-raised SIGTSTP
+}
+
+void Terminal::takeBack() {
+    if (keyboardFd_ >= 0) enterRawMode();
+    if (!hasScreen()) return;
+    renderer_->start();
+    renderer_->repaint();
+}
+
+void Terminal::finish(bool last) {
+    if (hasScreen()) {
+        renderer_->finish();
+        write(last ? renderer_->takeLast() : renderer_->take());
+    }
+    leaveRawMode();
+}
+
+}  // namespace velmorique
