@@ -68,12 +68,10 @@ void KeyDecoder::emitCharacter(uint8_t c) {
     keys_.push_back({press, bios});
 }
 
-// A glyph typed as text is its byte as a character, never a terminal control: below 20h
-// and ⌂ (7Fh) it comes with scan code 0, as the PC's Alt with the keypad gives it, so no
-// table takes it for an editing key; its press has no Ctrl, so the watch passes it on.
+// A glyph typed as text is its byte as a character, never a terminal control or the prefix
+// of an extended key; its press has no Ctrl, so the watch passes it on.
 void KeyDecoder::emitGlyph(uint8_t c) {
-    const bool controlByte = c < 0x20 || c == 0x7F;
-    keys_.push_back({KeyPress{.makeCode = scanCodeOf(c)}, BiosKey{c, controlByte ? uint8_t{0} : scanCodeOf(c)}});
+    keys_.push_back({KeyPress{.makeCode = scanCodeOf(c)}, BiosKey{c, typedGlyphScanCode(c)}});
 }
 
 void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {

@@ -31,4 +31,9 @@ inline uint8_t scanCodeOf(uint8_t c) {
     }
 }
 
+// The scan code a glyph typed as text comes with: its key's usual one for printable
+// ASCII, 0 for any other byte, as the PC's Alt with the keypad gives it, so that it is
+// never taken for a control character or (E0h, F0h) for the prefix of an extended key.
+inline uint8_t typedGlyphScanCode(uint8_t c) { return c >= 0x20 && c < 0x7F ? scanCodeOf(c) : 0; }
+
 }  // namespace velmorique

@@ -129,12 +129,10 @@ TypedCharacter typedCharacter(std::string_view key) {
     return {true, static_cast<uint8_t>(bytes[0])};
 }
 
-// Printable ASCII comes with its key's usual scan code; any other glyph with scan code 0,
-// as the PC's Alt with the keypad gives it, so that it is never taken as a control
-// character or (E0h) as the cursor block's prefix.
+// A glyph typed as text comes with the scan code of typedGlyphScanCode.
 Meaning typedText(uint8_t byte) {
-    if (byte >= 0x20 && byte < 0x7F) return character(byte, scanCodeOf(byte));
-    return {scanCodeOf(byte), BiosKey{byte, 0}};
+    if (byte >= 0x20 && byte < 0x7F) return character(byte, typedGlyphScanCode(byte));
+    return {scanCodeOf(byte), BiosKey{byte, typedGlyphScanCode(byte)}};
 }
 
 bool asciiLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

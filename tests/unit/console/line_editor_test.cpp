@@ -263,9 +263,9 @@ TEST(LineEditor, ExtendedServicesDependOnTheModelByte) {
 // ← (1Bh) and ◘ (08h) would act as Break, Enter, Esc and Backspace, so they beep instead.
 TEST(LineEditor, TypedGlyphsNeverActAsControls) {
     Editor e;
-    for (const uint8_t glyph : {0x01, 0x03, 0x0D, 0x1B, 0x08, 0x13}) e.sim.key(glyph, 0);
+    for (const uint8_t glyph : {0x01, 0x03, 0x0D, 0x1B, 0x08, 0x13, 0xE0, 0xF0}) e.sim.key(glyph, 0);
     e.type("7\r");
-    EXPECT_EQ(e.run(), "\x01\x13" "7");
+    EXPECT_EQ(e.run(), "\x01\x13\xE0\xF0" "7");  // α and ≡ are characters, not extended-key prefixes
     EXPECT_EQ(e.sim.beeps(), 4);
     EXPECT_EQ(translateBiosKey({0x03, 0x2E}, true).editCode, editCode::breakKey);  // Ctrl+C itself still breaks
 }

@@ -66,7 +66,7 @@ TEST(KeyDecoder, SequencesToPcKeys) {
         {"\x1b[1;5C", {0, 0x74}},    {"\x1b[1;5H", {0, 0x77}},    {"\x1b[1;5F", {0, 0x75}},
         {"\x1b[6;5~", {0, 0x76}},    {"\x1b[Z", {0, 0xFF}},       {"\x1b[1;2P", {0, 0xFF}},
         {"\x1b[1;3A", {0, 0xFF}},    {"\x1bx", {0, 0xFF}},        {"\x1b[99~", {0, 0xFF}},
-        {"é", {0x82, 0x35}},         {"⌂", {0x7F, 0}},            {"☺", {0x01, 0}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
+        {"é", {0x82, 0}},            {"⌂", {0x7F, 0}},            {"☺", {0x01, 0}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
     };
     for (const Case& c : cases) EXPECT_EQ(biosOf(c.bytes), c.key) << c.bytes.substr(1);
 }
@@ -189,6 +189,7 @@ TEST(KeyDecoder, TypedGlyphsAreCharactersAndMalformedUtf8IsOneUnknownKey) {
     };
     const Case cases[] = {
         {"♥", {{0x03, 0}}}, {"♪", {{0x0D, 0}}}, {"←", {{0x1B, 0}}}, {"◘", {{0x08, 0}}}, {"‼", {{0x13, 0}}},
+        {"α", {{0xE0, 0}}}, {"≡", {{0xF0, 0}}}, {"é", {{0x82, 0}}},  // never an extended key's prefix
         {"\xC0\x8D", {unknownKey}},              // an overlong CR
         {"\xE0\x80\x8D", {unknownKey}},          // and a longer one
         {"\xED\xA0\x80", {unknownKey}},          // a surrogate
