@@ -332,9 +332,10 @@ TEST(Terminal, TypedGlyphsAreCharactersNeverControls) {
     ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     // ♥ ♪ ← ◘ are the glyphs of 03h, 0Dh, 1Bh and 08h, never Ctrl+C, Enter, Esc or Backspace:
     // the editor refuses them with a beep, as it does the overlong C0h 8Dh (a CR), a
-    // surrogate and a code point above U+10FFFF. ☺ (01h) and ‼ (13h) are kept as characters.
-    t.send("1☺♥♪←◘‼" "\xC0\x8D" "\xED\xA0\x80" "\xF4\x90\x80\x80" "2");
-    EXPECT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  1☺‼2" && t.bells() == 7 && t.waitingForKeys(); }))
+    // surrogate and a code point above U+10FFFF. ☺ (01h) and ‼ (13h) are kept as characters,
+    // and so are α (E0h) and ≡ (F0h), never taken for an extended key's prefix.
+    t.send("1☺♥♪←◘‼α≡" "\xC0\x8D" "\xED\xA0\x80" "\xF4\x90\x80\x80" "2");
+    EXPECT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  1☺‼α≡2" && t.bells() == 7 && t.waitingForKeys(); }))
         << t.screen() << t.bells() << " beeps";
     t.send("\x1b");
     ASSERT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:" && t.waitingForKeys(); }));
