@@ -1,39 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/posix/key_decoder.h"
-#include "platform/posix/terminal_renderer.h"
-#include "platform/shared/cp437.h"
 
 using namespace velmorique;
-
-TEST(Cp437, EveryGlyphMapsBack) {
-    for (int b = 1; b < 256; ++b) {
-        if (b == 0x20) continue;
-        EXPECT_EQ(cp437::fromUnicode(cp437::glyph(static_cast<uint8_t>(b))), b) << b;
-    }
-    EXPECT_EQ(cp437::glyph(0x00), U' ');
-    EXPECT_EQ(cp437::glyph(0x01), U'☺');
-    EXPECT_EQ(cp437::glyph(0x1B), U'←');
-    EXPECT_EQ(cp437::glyph(0x7F), U'⌂');
-    EXPECT_EQ(cp437::glyph(0x9B), U'¢');
-    EXPECT_EQ(cp437::glyph(0xE1), U'ß');
-    EXPECT_EQ(cp437::glyph(0xFF), U'\u00A0');
-    EXPECT_FALSE(cp437::fromUnicode(U'\x1b').has_value());  // a control character has no byte
-    EXPECT_FALSE(cp437::fromUnicode(U'€').has_value());
-}
-
-TEST(Cp437, Utf8BothWays) {
-    std::string out;
-    for (uint8_t b : {0x01, 0x41, 0x9B, 0xDB}) cp437::appendGlyph(out, b, true);
-    EXPECT_EQ(out, "☺A¢█");
-    std::string ascii;
-    for (uint8_t b : {0x01, 0x41, 0x9B}) cp437::appendGlyph(ascii, b, false);
-    EXPECT_EQ(ascii, "?A?");
-    EXPECT_EQ(cp437::fromUtf8("é1€"), "\x82" "1?");
-    EXPECT_EQ(cp437::fromUtf8("\xff" "a\xc3"), "?a?");  // broken UTF-8 never reads past the text
-}
 
 namespace {
 std::vector<DecodedKey> decode(std::string_view bytes, bool thenTimeout = false) {
@@ -110,48 +82,6 @@ TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
     EXPECT_EQ(d.takeKeys().size(), 1u);
 }
 
-TEST(TerminalRenderer, ColoursAndGlyphs) {
-    EXPECT_EQ(TerminalRenderer::sgr(0x0E, true), "\x1b[0;93;40m");  // yellow: bright brown
-    EXPECT_EQ(TerminalRenderer::sgr(0x0F, true), "\x1b[0;97;40m");
-    EXPECT_EQ(TerminalRenderer::sgr(0x07, true), "\x1b[0;37;40m");
-    EXPECT_EQ(TerminalRenderer::sgr(0x94, true), "\x1b[0;31;44;5m");  // blinking red on blue
-    EXPECT_EQ(TerminalRenderer::sgr(0x8E, false), "\x1b[0;5m");
-    TerminalRenderer r({.utf8 = true, .colour = true}, 25, 80);
-    const uint8_t bytes[] = {0x01, 0x1B, 0x9B, 0x07, 0x0A};
-    r.writeCells(2, 3, bytes, sizeof bytes, 0x07);
-    const std::string out = r.take();
-    EXPECT_NE(out.find("\x1b[2;3H"), std::string::npos);
-    EXPECT_NE(out.find("☺←¢•◙"), std::string::npos);
-    EXPECT_EQ(out.find('\x07'), std::string::npos);  // no byte reaches the terminal as a control
-    EXPECT_EQ(out.find('\n'), std::string::npos);
-}
-
-TEST(TerminalRenderer, ScrollPaintsTheNewRow) {
-    TerminalRenderer r({.utf8 = true, .colour = true}, 25, 10);
-    r.scrollUp(1, 24, 0x0E);
-    const std::string out = r.take();
-    EXPECT_EQ(out.rfind("\x1b[1;24r\x1b[24;1H\n\x1b[24;1H", 0), 0u);
-    EXPECT_NE(out.find("\x1b[0;93;40m          "), std::string::npos);
-}
-
-TEST(TerminalRenderer, RepaintDrawsWhatWasWrittenAndScrolled) {
-    TerminalRenderer r({.utf8 = true, .colour = false}, 4, 10);
-    const uint8_t a[] = {'a', 'b'}, z[] = {'z'};
-    r.writeCells(2, 1, a, 2, 0x07);
-    r.writeCells(3, 5, z, 1, 0x0F);
-    r.scrollUp(1, 3, 0x07);  // "ab" to row 1, "z" to row 2
-    r.setCursorShape(CursorShape{0x20, 0});
-    r.take();
-    r.finish();
-    r.take();
-    r.repaint();
-    const std::string out = r.take();
-    EXPECT_EQ(out.rfind("\x1b[0mab", 0), 0u) << out;  // the cursor already stands at row 1, column 1
-    EXPECT_NE(out.find("\x1b[2;5H\x1b[0mz"), std::string::npos) << out;
-    EXPECT_EQ(out.find("\x1b[4;"), std::string::npos) << out;  // nothing was ever written on row 4
-    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);  // the cursor hidden again, as last asked
-}
-
 namespace {
 constexpr BiosKey unknownKey{0, 0xFF};
 std::vector<BiosKey> biosKeys(std::string_view bytes, bool thenTimeout = false) {
@@ -215,15 +145,4 @@ TEST(KeyDecoder, ACursorReportIsTakenHoweverLateItComes) {
     ASSERT_TRUE(d.takeCursorReport().has_value());
     for (char c : std::string("\x1b[5;3R")) d.feed(static_cast<uint8_t>(c));  // a second one is a key
     EXPECT_EQ(d.takeKeys().size(), 1u);
-}
-
-TEST(Cp437, Utf8IsDecodedStrictly) {
-    EXPECT_EQ(cp437::decodeUtf8("A"), U'A');
-    EXPECT_EQ(cp437::decodeUtf8("é"), U'é');
-    EXPECT_EQ(cp437::decodeUtf8("⌂"), U'⌂');
-    EXPECT_EQ(cp437::decodeUtf8("\xF4\x8F\xBF\xBF"), U'\U0010FFFF');
-    for (const char* malformed : {"\xC0\x8D", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xED\xBF\xBF",
-                                  "\xF4\x90\x80\x80", "\xC3", "\xC3\x41", "\x80", ""})
-        EXPECT_FALSE(cp437::decodeUtf8(malformed).has_value()) << malformed;
-    EXPECT_EQ(cp437::fromUtf8("1\xC0\x8D" "2"), "1??2");  // an overlong CR never cuts a command line
 }
