@@ -4,6 +4,7 @@
 // Prints each one's time per entry as a ratio to fast_float + lrint.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -97,10 +98,13 @@ void fromCharsLrint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(velmoriqueReadAndFormat);
-BENCHMARK(velmoriqueRead);
-BENCHMARK(strtodLrint);
-BENCHMARK(fromCharsLrint);
+// The fastest of the repetitions: on a shared machine the one least disturbed.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(velmoriqueReadAndFormat)->ComputeStatistics("min", fastest);
+BENCHMARK(velmoriqueRead)->ComputeStatistics("min", fastest);
+BENCHMARK(strtodLrint)->ComputeStatistics("min", fastest);
+BENCHMARK(fromCharsLrint)->ComputeStatistics("min", fastest);
 
 #if VELMORIQUE_HAVE_FAST_FLOAT
 void fastFloatLrint(benchmark::State& state) {
@@ -113,14 +117,16 @@ void fastFloatLrint(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(fastFloatLrint);
+BENCHMARK(fastFloatLrint)->ComputeStatistics("min", fastest);
 #endif
 
-// Collects the time per entry of each benchmark to print the ratios.
+// Collects each benchmark's fastest time per entry to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) perEntry[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                perEntry[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> perEntry;
@@ -129,7 +135,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The machine is shared: many short repetitions of every benchmark in random order,
+    // compared by their fastest, unless the command line asks otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=30", interleave = "--benchmark_enable_random_interleaving=true",
+                aggregates = "--benchmark_report_aggregates_only=true", minTime = "--benchmark_min_time=0.1";
+    if (argc == 1) args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data(), minTime.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string baseline = reporter.perEntry.count("fastFloatLrint") ? "fastFloatLrint" : "strtodLrint";

@@ -1,8 +1,11 @@
 #include "number/number_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -21,8 +24,16 @@ constexpr int maxScale = 314;
 constexpr int maxExponentMagnitude = 32767;
 constexpr uint64_t integerViewCap = uint64_t{1} << 50;  // x 10,000 still fits 64 bits, beyond every range checked
 
-bool isLeadingBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDecimalBlank(uint8_t c) { return isLeadingBlank(c) || c == '\r'; }
+// Membership of the few characters below 21h by a bit each, one test for the set.
+constexpr uint64_t bitsOf(std::initializer_list<uint8_t> characters) {
+    uint64_t bits = 0;
+    for (const uint8_t c : characters) bits |= uint64_t{1} << c;
+    return bits;
+}
+constexpr uint64_t leadingBlanks = bitsOf({' ', '\t', '\n'});
+constexpr uint64_t decimalBlanks = bitsOf({' ', '\t', '\n', '\r'});
+bool isLeadingBlank(uint8_t c) { return c <= ' ' && ((leadingBlanks >> c) & 1) != 0; }
+bool isDecimalBlank(uint8_t c) { return c <= ' ' && ((decimalBlanks >> c) & 1) != 0; }
 uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -287,7 +298,8 @@ constexpr std::array<uint64_t, 20> largestScalable = [] {
 
 struct ShortDecimal {
     bool negative = false;
-    uint64_t digits = 0;  // N: every mantissa digit
+    uint64_t whole = 0;     // the digits before the point
+    uint64_t fraction = 0;  // the digits after it
     int fractionDigits = 0;
     bool hasPoint = false;
     bool hasExponent = false;
@@ -309,13 +321,15 @@ bool scanShortDecimal(std::string_view text, ShortDecimal& n) {
     const char* const end = p + text.size();
     const auto at = [&] { return p < end ? static_cast<uint8_t>(*p) : uint8_t{0}; };
     while (isLeadingBlank(at())) ++p;
-    if (at() == '+' || at() == '-') n.negative = *p++ == '-';
+    const uint8_t sign = at();
+    n.negative = sign == '-';
+    p += (sign == '-') | (sign == '+');
     const char* const mantissa = p;
-    p = accumulateDigits(p, end, n.digits);
+    p = accumulateDigits(p, end, n.whole);
     if (at() == '.') {
         n.hasPoint = true;
         const char* const fraction = ++p;
-        p = accumulateDigits(p, end, n.digits);
+        p = accumulateDigits(p, end, n.fraction);
         n.fractionDigits = static_cast<int>(p - fraction);
     }
     const auto mantissaDigits = p - mantissa - n.hasPoint;
@@ -347,21 +361,30 @@ bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
 
 // The magnitude of v rounded to an integer, ties to even; nothing where v is too near a
 // half-integer, or too large, to be sure.
-std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
-    const int k = n.exponent - n.fractionDigits;
-    if (k >= 0) {
-        if (k >= static_cast<int>(powersOf10.size()) || n.digits > largestScalable[k]) return std::nullopt;
-        return n.digits * powersOf10[k];
-    }
-    if (-k >= static_cast<int>(powersOf10.size())) return std::nullopt;
-    const uint64_t scale = powersOf10[-k];
-    const uint64_t whole = n.digits / scale;
-    const auto twice = static_cast<__int128>(n.digits % scale) * 2;
-    const __int128 fromHalf = twice - scale;  // 2 * fraction - 1, in units of 1/scale
+// whole + fraction / scale rounded to an integer, ties to even; nothing where that value
+// lies nearer than 2^-20 to a half-integer without being one.
+std::optional<uint64_t> roundedHalfEven(uint64_t whole, uint64_t fraction, uint64_t scale) {
+    const __int128 fromHalf = static_cast<__int128>(fraction) * 2 - scale;  // 2 * fraction - 1, in units of 1/scale
     if (fromHalf == 0) return whole + (whole & 1);
     const __int128 distance = fromHalf < 0 ? -fromHalf : fromHalf;
     if (distance * (1 << 19) < scale) return std::nullopt;
     return whole + (fromHalf > 0);
+}
+
+// The magnitude of v rounded to an integer, ties to even; nothing where v is too near a
+// half-integer, or too large, to be sure.
+std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
+    // Without an exponent the point itself splits v into its whole and its fraction.
+    if (n.exponent == 0) return roundedHalfEven(n.whole, n.fraction, powersOf10[n.fractionDigits]);
+    const uint64_t digits = n.whole * powersOf10[n.fractionDigits] + n.fraction;  // N: below 10^19
+    const int k = n.exponent - n.fractionDigits;
+    if (k >= 0) {
+        if (k >= static_cast<int>(powersOf10.size()) || digits > largestScalable[k]) return std::nullopt;
+        return digits * powersOf10[k];
+    }
+    if (-k >= static_cast<int>(powersOf10.size())) return std::nullopt;
+    const uint64_t scale = powersOf10[-k];
+    return roundedHalfEven(digits / scale, digits % scale, scale);
 }
 
 std::optional<int32_t> readShortDecimal(std::string_view text) {
