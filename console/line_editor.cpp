@@ -69,7 +69,7 @@ public:
 
     void run() {
         resolvePendingWrap();
-        console_.endOperation();
+        if (!noScreen()) console_.endOperation();
         bool insertBit = e_.insertMode;
         platform_.setInsertState(insertBit);
         while (!e_.finished) {
@@ -85,6 +85,7 @@ public:
             }
             if (!noScreen()) console_.endOperation();
         }
+        if (noScreen()) return;  // no cursor was shown and nothing was drawn
         console_.hideCursor();
         console_.endOperation();
     }
@@ -276,8 +277,9 @@ private:
         }
         beginRepaintedAction();
         uint8_t* at = e_.buffer.data() + e_.cursorIndex;
-        if (e_.insertMode) std::memmove(at + n, at, e_.length - e_.cursorIndex);
-        std::memcpy(at, chars, n);
+        char* const place = reinterpret_cast<char*>(at);
+        if (e_.insertMode) moveBytes(place + n, place, e_.length - e_.cursorIndex);
+        moveBytes(place, reinterpret_cast<const char*>(chars), n);
         e_.cursorIndex += n;
         e_.length += grow;
         e_.buffer[e_.length] = 0;

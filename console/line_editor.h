@@ -13,7 +13,11 @@ struct LineEditor {
     static constexpr uint16_t maxLength = 255;
     static constexpr uint8_t typeaheadSize = 16;
 
-    std::array<uint8_t, 256> buffer{};
+    // Only the characters and the zero byte behind them are ever read, so a fresh record
+    // sets that one byte rather than all 256.
+    LineEditor() { buffer[0] = 0; }
+
+    std::array<uint8_t, 256> buffer;
     uint16_t length = 0;
     uint16_t cursorIndex = 0;
     uint16_t repaintFrom = 0;
@@ -21,7 +25,7 @@ struct LineEditor {
     uint16_t oldLength = 0;
     bool insertMode = false;
     bool finished = false;
-    std::array<uint8_t, typeaheadSize> typeahead{};
+    std::array<uint8_t, typeaheadSize> typeahead;  // the first typeaheadCount bytes
     uint8_t typeaheadCount = 0;
 };
 

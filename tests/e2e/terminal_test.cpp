@@ -317,7 +317,8 @@ TEST(Terminal, KeysFromATerminalThatIsNotTheControllingOne) {
     ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("Dec...:  ") != std::string::npos; }));
     t.send("5\r");  // Enter arrives as a CR
     ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("00000000 00000101") != std::string::npos; })) << readFile(out);
-    EXPECT_NE(t.screen().find("5"), std::string::npos) << t.screen();  // the typed entry shows on that terminal
+    // The typed entry shows on that terminal (its echo may still be on its way to the screen).
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().find("5") != std::string::npos; })) << t.screen();
     t.send("\x03");  // no signal comes from a terminal of another session: Ctrl+C is the editor's break
     EXPECT_EQ(t.waitExit(), 0);
     const std::string bytes = readFile(out);
