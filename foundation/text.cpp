@@ -26,12 +26,12 @@ void Text::takeBytesOf(Text& other) noexcept {
         bytes_ = heap_.get();
         capacity_ = other.capacity_;
         other.bytes_ = other.inline_;
-        other.capacity_ = inlineCapacity;
+        other.capacity_ = inlineRoom - 1;
     } else {
         moveBytes(bytes_, other.inline_, other.length_);
     }
-    length_ = other.length_;
-    other.length_ = 0;
+    setLength(other.length_);
+    other.setLength(0);
 }
 
 void Text::grow(std::size_t length) {
@@ -40,11 +40,11 @@ void Text::grow(std::size_t length) {
     const std::size_t capacity = std::clamp<std::size_t>(2 * capacity_, length, maxLength);
     std::unique_ptr<char[]> grown;
     try {
-        grown.reset(new char[capacity]);
+        grown.reset(new char[capacity + 1]);
     } catch (const std::bad_alloc&) {
         raiseError(error::outOfStringSpace);
     }
-    moveBytes(grown.get(), bytes_, length_);
+    moveBytes(grown.get(), bytes_, length_ + 1u);
     heap_ = std::move(grown);
     bytes_ = heap_.get();
     capacity_ = static_cast<uint16_t>(capacity);
@@ -61,7 +61,7 @@ void Text::assignConcat(const Text& a, const Text& b) {
         if (this != &a) moveBytes(bytes_, a.bytes_, aLength);
         moveBytes(bytes_ + aLength, b.bytes_, bLength);
     }
-    length_ = static_cast<uint16_t>(aLength + bLength);
+    setLength(aLength + bLength);
 }
 
 }  // namespace velmorique

@@ -3,7 +3,9 @@
 //
 // Its bytes live in the text itself up to a few dozen bytes (every text of a conversion
 // does), on the heap beyond; storage only grows, so a text that is filled again and again
-// stops allocating after the first time.
+// stops allocating after the first time. A zero byte always stands behind the last one, so
+// a reader can scan without testing for the end (a zero byte inside the text ends a number
+// in the same way).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,7 @@ class Text {
 public:
     static constexpr std::size_t maxLength = 32767;
 
-    Text() noexcept {}
+    Text() noexcept { inline_[0] = 0; }
     Text(std::string_view bytes) { assign(bytes); }  // raises 5 past the limit, 14 without storage
     Text(const char* bytes) : Text(std::string_view(bytes)) {}
     Text(const Text& other) : Text(other.view()) {}
@@ -31,33 +33,40 @@ public:
     void assign(std::string_view bytes) {
         if (bytes.size() > capacity_) [[unlikely]] grow(bytes.size());
         moveBytes(bytes_, bytes.data(), bytes.size());
-        length_ = static_cast<uint16_t>(bytes.size());
+        setLength(bytes.size());
     }
     // This text becomes a + b, in its own storage; either operand may be this text itself.
     // Raises as assign does.
     void assignConcat(const Text& a, const Text& b);
     // Empties the text and keeps its storage for the next contents.
-    void clear() noexcept { length_ = 0; }
+    void clear() noexcept { setLength(0); }
 
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
     uint8_t operator[](std::size_t i) const { return static_cast<uint8_t>(bytes_[i]); }
     std::string_view view() const { return {bytes_, length_}; }
+    // The bytes with the zero byte behind them.
+    const char* terminated() const { return bytes_; }
 
     bool operator==(const Text& other) const { return view() == other.view(); }
 
 private:
-    static constexpr std::size_t inlineCapacity = 40;
+    static constexpr std::size_t inlineRoom = 40;  // bytes, the zero behind them included
 
-    // Room for length bytes, keeping the bytes; raises 5 past the limit, 14 without storage.
+    // Room for length bytes and the zero behind them, keeping the bytes; raises 5 past the
+    // limit, 14 without storage.
     void grow(std::size_t length);
     void takeBytesOf(Text& other) noexcept;
+    void setLength(std::size_t length) noexcept {
+        length_ = static_cast<uint16_t>(length);
+        bytes_[length] = 0;
+    }
 
     std::unique_ptr<char[]> heap_;  // the bytes once they outgrow inline_
     char* bytes_ = inline_;         // inline_ or the heap's
     uint16_t length_ = 0;
-    uint16_t capacity_ = inlineCapacity;
-    char inline_[inlineCapacity];
+    uint16_t capacity_ = inlineRoom - 1;  // bytes, not counting the zero behind them
+    char inline_[inlineRoom];
 };
 
 }  // namespace velmorique

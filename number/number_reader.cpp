@@ -307,29 +307,31 @@ struct ShortDecimal {
     uint8_t next = 0;  // the character after the number, 0 at the end of the text
 };
 
-// Accumulates the digits from p on into value; returns where they end.
-const char* accumulateDigits(const char* p, const char* end, uint64_t& value) {
-    for (unsigned d; p < end && (d = static_cast<uint8_t>(*p) - unsigned{'0'}) < 10; ++p) value = value * 10 + d;
+// Accumulates the digits from p on into value; returns where they end (at the latest at
+// the zero byte behind the text).
+const char* accumulateDigits(const char* p, uint64_t& value) {
+    for (unsigned d; (d = static_cast<uint8_t>(*p) - unsigned{'0'}) < 10; ++p) value = value * 10 + d;
     return p;
 }
 
 // Reads the shape the shortcut takes; false for anything else. At most 19 mantissa digits
 // in all, so every significant one is kept and N stays below 10^19.
-bool scanShortDecimal(std::string_view text, ShortDecimal& n) {
-    if (text.size() >= workingLength) return false;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const auto at = [&] { return p < end ? static_cast<uint8_t>(*p) : uint8_t{0}; };
+bool scanShortDecimal(const Text& text, ShortDecimal& n) {
+    if (text.length() >= workingLength) return false;
+    // No test for the end: the zero byte behind the text ends every rule, as a zero byte
+    // inside it does.
+    const char* p = text.terminated();
+    const auto at = [&] { return static_cast<uint8_t>(*p); };
     while (isLeadingBlank(at())) ++p;
     const uint8_t sign = at();
     n.negative = sign == '-';
     p += (sign == '-') | (sign == '+');
     const char* const mantissa = p;
-    p = accumulateDigits(p, end, n.whole);
+    p = accumulateDigits(p, n.whole);
     if (at() == '.') {
         n.hasPoint = true;
         const char* const fraction = ++p;
-        p = accumulateDigits(p, end, n.fraction);
+        p = accumulateDigits(p, n.fraction);
         n.fractionDigits = static_cast<int>(p - fraction);
     }
     const auto mantissaDigits = p - mantissa - n.hasPoint;
@@ -341,7 +343,7 @@ bool scanShortDecimal(std::string_view text, ShortDecimal& n) {
         if (at() == '+' || at() == '-') negative = *p++ == '-';
         uint64_t magnitude = 0;
         const char* const exponent = p;
-        p = accumulateDigits(p, end, magnitude);
+        p = accumulateDigits(p, magnitude);
         if (p - exponent > 3) return false;
         n.exponent = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
     }
@@ -375,6 +377,7 @@ std::optional<uint64_t> roundedHalfEven(uint64_t whole, uint64_t fraction, uint6
 // half-integer, or too large, to be sure.
 std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
     // Without an exponent the point itself splits v into its whole and its fraction.
+    if (n.exponent == 0 && n.fractionDigits == 0) return n.whole;
     if (n.exponent == 0) return roundedHalfEven(n.whole, n.fraction, powersOf10[n.fractionDigits]);
     const uint64_t digits = n.whole * powersOf10[n.fractionDigits] + n.fraction;  // N: below 10^19
     const int k = n.exponent - n.fractionDigits;
@@ -387,11 +390,11 @@ std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
     return roundedHalfEven(digits / scale, digits % scale, scale);
 }
 
-std::optional<int32_t> readShortDecimal(std::string_view text) {
+std::optional<int32_t> readShortDecimal(const Text& text) {
     ShortDecimal n;
     if (!scanShortDecimal(text, n)) return std::nullopt;
     const std::optional<uint64_t> magnitude = roundedMagnitude(n);
-    if (!magnitude || *magnitude > (n.negative ? uint64_t{1} << 31 : INT32_MAX)) return std::nullopt;
+    if (!magnitude || *magnitude > uint64_t{INT32_MAX} + n.negative) return std::nullopt;
     const int64_t rounded = n.negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
     if (!suffixPasses(n, rounded)) return std::nullopt;
     return static_cast<int32_t>(rounded);
@@ -400,7 +403,7 @@ std::optional<int32_t> readShortDecimal(std::string_view text) {
 }  // namespace
 
 int32_t readLong32(const Text& text) {
-    if (const std::optional<int32_t> quick = readShortDecimal(text.view())) return *quick;
+    if (const std::optional<int32_t> quick = readShortDecimal(text)) return *quick;
     return toLong32(readNumber(text));
 }
 

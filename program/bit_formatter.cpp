@@ -70,7 +70,9 @@ void formatBits(ProgramState& s, RunHooks& run) {
     bitIndex = 16;
     checkpoint();
     // bitsText (bits 15..8) in front of the old resultText: the whole line.
-    storeProgress(s, mask, bitIndex, line, p);
+    s.mask = mask;
+    s.bitIndex = bitIndex;
+    s.bitsText.assign(std::string_view(line, 8));
     s.resultText.assign(std::string_view(line, 17));
 }
 

@@ -40,6 +40,26 @@ TEST(Text, ConcatenationIntoItsOwnOperands) {
     EXPECT_EQ(keep.length(), 32767u);  // unchanged by the refused concatenation
 }
 
+// A zero byte stands behind the bytes after every way of filling a text, inline or not.
+TEST(Text, AZeroByteAlwaysFollowsTheBytes) {
+    const auto zeroBehind = [](const Text& t) { return t.terminated()[t.length()] == 0; };
+    Text t("12345");
+    EXPECT_TRUE(zeroBehind(t));
+    t.assignConcat(t, Text(std::string(100, 'x')));  // now on the heap
+    EXPECT_TRUE(zeroBehind(t));
+    t.assign("7");
+    EXPECT_TRUE(zeroBehind(t));
+    t.clear();
+    EXPECT_TRUE(zeroBehind(t));
+    Text moved(std::move(t));
+    EXPECT_TRUE(zeroBehind(moved) && zeroBehind(t));
+    Text small("ab");
+    moved = std::move(small);
+    EXPECT_EQ(moved.view(), "ab");
+    EXPECT_TRUE(zeroBehind(moved) && zeroBehind(small));
+    EXPECT_TRUE(zeroBehind(Text()));
+}
+
 TEST(Errors, MessagesAndTheDeviceFailureColumn) {
     struct Row {
         uint16_t number;
