@@ -164,10 +164,9 @@ void Console::putScreenText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<uint8_t>(text[i]);
-        const bool plainScreenGlyph = !state.outputRedirected && !state.printerEcho && !isControl(c) &&
-                                      !pendingWrap() && state.screenPrepared;
+        const bool plainScreenGlyph = !state.printerEcho && !isControl(c) && !pendingWrap() && state.screenPrepared;
         if (!plainScreenGlyph) {
-            putChar(c);
+            putCharOnScreenAndPrinter(c);
             ++i;
             continue;
         }

@@ -174,6 +174,11 @@ public:
 
 protected:
     void useOutputBlock(char* begin, std::size_t size) { outputBlock_ = {begin, begin, begin + size}; }
+    // A byte for a redirected standard output: into the block, handed over once it is full.
+    DeviceCondition appendToOutputBlock(uint8_t byte) {
+        *outputBlock_.used++ = static_cast<char>(byte);
+        return outputBlock_.full() ? flushStandardOutput() : DeviceCondition::none;
+    }
 
 private:
     Attention attention_;

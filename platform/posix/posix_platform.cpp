@@ -157,9 +157,8 @@ DeviceCondition PosixPlatform::writeStandardOutput(uint8_t byte) {
         if (terminal_.hasScreen()) terminal_.renderer().raw(std::string_view(reinterpret_cast<const char*>(&byte), 1));
         return DeviceCondition::none;
     }
-    OutputBlock& block = standardOutputBlock();
-    *block.used++ = static_cast<char>(byte);
-    return block.full() ? flushStandardOutput() : output_.failure().condition;
+    const DeviceCondition flushed = appendToOutputBlock(byte);
+    return flushed != DeviceCondition::none ? flushed : output_.failure().condition;
 }
 
 DeviceCondition PosixPlatform::flushStandardOutput() {

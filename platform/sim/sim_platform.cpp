@@ -198,9 +198,7 @@ DeviceCondition SimPlatform::writeStandardOutput(uint8_t byte) {
         if (byte == 7) ++beeps_;
         return output.write(byte);
     }
-    OutputBlock& block = standardOutputBlock();
-    *block.used++ = static_cast<char>(byte);
-    return block.full() ? flushStandardOutput() : DeviceCondition::none;
+    return appendToOutputBlock(byte);
 }
 
 DeviceCondition SimPlatform::flushStandardOutput() {

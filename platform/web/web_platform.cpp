@@ -56,9 +56,7 @@ DeviceCondition WebPlatform::writeStandardOutput(uint8_t byte) {
         if (byte == bell) host_.beep();
         return DeviceCondition::none;
     }
-    OutputBlock& block = standardOutputBlock();
-    *block.used++ = static_cast<char>(byte);
-    return block.full() ? flushStandardOutput() : DeviceCondition::none;
+    return appendToOutputBlock(byte);
 }
 
 DeviceCondition WebPlatform::flushStandardOutput() {
