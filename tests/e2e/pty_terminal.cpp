@@ -170,6 +170,15 @@ void PtyTerminal::send(std::string_view bytes) {
     }
 }
 
+void PtyTerminal::typeAhead(std::string_view bytes) {
+    send(bytes);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int queued = 0;
+    while (ioctl(slave_, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < bytes.size() &&
+           std::chrono::steady_clock::now() < deadline)
+        pump(1);
+}
+
 bool PtyTerminal::floodUntil(std::string_view bytes, const std::function<bool()>& condition, int ms) {
     // A writer of its own keeps the terminal's input buffer full all the time.
     std::atomic<bool> stop{false};

@@ -48,6 +48,9 @@ public:
     void prefill(std::string_view bytes);
     void start(const RunOptions& options);
     void send(std::string_view bytes);
+    // Keys typed before the program starts: sent, and waited for until the terminal's input
+    // queue holds them, since the kernel passes what the master writes on a little later.
+    void typeAhead(std::string_view bytes);
     // Keeps the terminal's input full with bytes, as a paste that never ends or a program
     // writing to the terminal, while reading its output, until the condition holds.
     bool floodUntil(std::string_view bytes, const std::function<bool()>& condition, int ms);

@@ -358,7 +358,7 @@ TEST(Terminal, KeysTypedAheadForTheNextProgramStayForIt) {
     };
     for (const Case& c : cases) {
         PtyTerminal t(25, 80);
-        t.send(c.typedBefore);
+        t.typeAhead(c.typedBefore);
         t.start({.shell = c.command + "; read x; echo \"[$x]\""});
         if (!c.typedAtPrompt.empty()) {
             ASSERT_TRUE(t.waitForText("Dec...:")) << c.name;  // drawn once raw mode is set
