@@ -224,7 +224,11 @@ void Console::putRedirectedText(std::string_view text) {
         if (block.full()) flushOutput();
         return;
     }
-    for (const char c : text) putChar(static_cast<uint8_t>(c));
+    putRedirectedChars(text);
+}
+
+void Console::putRedirectedChars(std::string_view text) {
+    for (const char c : text) putRedirectedChar(static_cast<uint8_t>(c));
 }
 
 void Console::writeToScreen(uint8_t c) {

@@ -63,6 +63,8 @@ private:
     void prepareScreen();
     void applyColours(uint8_t foreground, uint8_t background, uint8_t border);
     void putRedirectedText(std::string_view text);
+    // One at a time, out of the line above, so its common case keeps a short entry and exit.
+    [[gnu::noinline]] void putRedirectedChars(std::string_view text);
     void putScreenText(std::string_view text);
     void putRedirectedChar(uint8_t c) {
         advanceFileColumn(c);

@@ -176,14 +176,10 @@ private:
         if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
     }
 
+    // Each code's row in the table, or -1.
+    static const std::array<int8_t, 256> rows;
+
     static const Action* actionFor(uint8_t code) {
-        // Each code's row in the table, found once.
-        static const std::array<int8_t, 256> rows = [] {
-            std::array<int8_t, 256> r;
-            r.fill(-1);
-            for (std::size_t i = 0; i < actions.size(); ++i) r[actions[i].code] = static_cast<int8_t>(i);
-            return r;
-        }();
         return rows[code] < 0 ? nullptr : &actions[static_cast<std::size_t>(rows[code])];
     }
 
@@ -404,6 +400,14 @@ const std::array<Editing::Action, 16> Editing::actions{{
     {editCode::switchKeyLabels, &Editing::switchKeyLabels, false},
     {editCode::deleteKey, &Editing::deleteUnder, false},
 }};
+
+// Found once, at the start, after the table above.
+const std::array<int8_t, 256> Editing::rows = [] {
+    std::array<int8_t, 256> r;
+    r.fill(-1);
+    for (std::size_t i = 0; i < actions.size(); ++i) r[actions[i].code] = static_cast<int8_t>(i);
+    return r;
+}();
 
 }  // namespace
 

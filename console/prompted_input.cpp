@@ -34,7 +34,8 @@ TextField scanTextField(const uint8_t* line, std::size_t position) {
         if (line[position] == '"') ++position;
     } else {
         const std::size_t start = position;
-        while (line[position] != 0 && line[position] != ',') ++position;
+        // Every byte above ',' (the digits among them) goes on after a single test.
+        while (line[position] > ',' || (line[position] != 0 && line[position] != ',')) ++position;
         std::size_t end = position;
         while (end > start && line[end - 1] == ' ') --end;
         text = bytesOf(line, start, end);

@@ -59,10 +59,6 @@ ReadResult StandardInput::fill() {
     }
 }
 
-std::string_view StandardInput::buffered() const {
-    return std::string_view(block_).substr(std::min(position_, block_.size()));
-}
-
 ReadResult StandardInput::read() {
     if (!seekable_) return readOneByte();
     if (position_ >= block_.size()) {

@@ -18,7 +18,8 @@ public:
     bool seekable() const { return seekable_; }
     ReadResult read();
     int failedWith() const { return error_; }  // the errno of the last failed read
-    std::string_view buffered() const;
+    // What the block holds past the bytes consumed (never more than it holds).
+    std::string_view buffered() const { return {block_.data() + position_, block_.size() - position_}; }
     void consume(std::size_t count) { position_ += count; }
     // Sets the file offset just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
