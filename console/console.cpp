@@ -137,7 +137,8 @@ void Console::setColour(int foreground, int background) {
     applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.border);
 }
 
-void Console::applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
+// Inline in both callers: a colour change comes twice with every result.
+[[gnu::always_inline]] inline void Console::applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
     if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
         const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
         if (!reverseVideo) background = 0;
@@ -215,6 +216,7 @@ void Console::putRedirectedText(std::string_view text) {
     // The same bytes and columns as one putChar each; a full block is handed over at once,
     // so a failing output stops at the same byte however the text came. A text without a
     // tab or line-ending byte (all below 14) that fits the block goes in as it is.
+    if (text.empty()) return;  // the empty line's text: no byte, no column, a block never left full
     OutputBlock& block = platform_.standardOutputBlock();
     if (text.size() <= static_cast<std::size_t>(block.end - block.used) &&
         firstByteBelow(text.data(), text.size(), 14) == text.size()) {

@@ -228,7 +228,10 @@ private:
     }
 
     void repaint() {
-        if (noScreen()) return;  // every step of it would do nothing
+        if (!noScreen()) repaintScreen();  // without a screen every step of it would do nothing
+    }
+
+    [[gnu::noinline]] void repaintScreen() {
         stepLeft(e_.oldCursor - e_.repaintFrom);
         for (uint16_t i = e_.repaintFrom; i < e_.length; ++i) echo(e_.buffer[i]);
         if (e_.oldLength > e_.length) {

@@ -22,8 +22,11 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
             return (word - bounds) & ~word & highs;
         };
         if (count >= 8) {
-            for (std::size_t i = 0; i + 8 <= count; i += 8)
+            std::size_t i = 0;  // up to 16 bytes (most texts): the first word and the last
+            do {
                 if (const uint64_t m = marks(i)) return i + (std::countr_zero(m) >> 3);
+                i += 8;
+            } while (i + 8 < count);
             // The last word overlaps bytes already found clean, so its lowest mark is new.
             const std::size_t last = count - 8;
             const uint64_t m = marks(last);
