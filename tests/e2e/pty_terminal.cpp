@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -305,6 +306,16 @@ std::string PtyTerminal::row(int row) const {
 std::string PtyTerminal::screen() const {
     std::string all;
     for (int r = 1; r <= rows_; ++r) all += row(r) + "\n";
+    return all;
+}
+
+std::string PtyTerminal::flowingText() const {
+    std::string all;
+    for (int r = 1; r <= rows_; ++r) {
+        std::string line = row(r);
+        line.resize(std::max(line.size(), static_cast<std::size_t>(columns_)), ' ');
+        all += line;
+    }
     return all;
 }
 

@@ -79,6 +79,9 @@ public:
 
     std::string row(int row) const;  // 1-based, trailing blanks cut
     std::string screen() const;      // every row, one per line
+    // Every row at its full width, one after the other: text the terminal wrapped at the
+    // right edge reads as it was written.
+    std::string flowingText() const;
     CellColour colour(int row, int column) const;
     int cursorRow() const;
     int cursorColumn() const;

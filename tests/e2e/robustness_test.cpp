@@ -217,7 +217,8 @@ TEST(Robustness, InterruptIsABreakUnlessTheOutputIsStuck) {
         t.send("\x03");  // Ctrl+C at the terminal: Ctrl+Break, no key awaited with input redirected
         EXPECT_EQ(t.waitExit(), 0) << c.name;
         EXPECT_FALSE(t.killedBySignal()) << c.name;
-        EXPECT_NE(t.screen().find("*Break*"), std::string::npos) << c.name << "\n" << t.screen();
+        // The entry may fill its row to the edge, so "*Break*" may wrap onto the next one.
+        EXPECT_NE(t.flowingText().find("*Break*"), std::string::npos) << c.name << "\n" << t.screen();
         EXPECT_TRUE(t.termiosAsAtStart()) << c.name;
         expectScreenGivenBack(t, SIGINT);
     }
