@@ -27,9 +27,9 @@ uint64_t digitsOfByte(uint8_t byte) {
 // whole at the start, since a digit depends on nothing but the value and its bit; each
 // step then counts one more digit as written. Which part of the line is bitsText and
 // which resultText follows from how many digits are written and whether the low group is
-// complete. The program state receives them
-// before any check point that has something to do, and at the end, so whatever a check
-// point can observe is exactly what the steps have done so far.
+// complete. The program state receives them before any check point that has something to
+// do, and at the end, so whatever a check point can observe is exactly what the steps
+// have done so far.
 struct Progress {
     bool started = false;  // the first step has emptied bitsText
     int digits = 0;        // digits written, bit 0 upward
