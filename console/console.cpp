@@ -16,10 +16,6 @@ constexpr uint8_t modeText40 = 1;
 constexpr uint8_t modeText80 = 3;
 constexpr uint8_t modeMonochrome = 7;
 
-uint8_t attributeOf(uint8_t foreground, uint8_t background) {
-    return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
-}
-
 bool adoptedUnchanged(const VideoState& video) {
     if (video.adapter == AdapterClass::terminal) return true;
     if (!video.textMode || (video.columns != 40 && video.columns != 80)) return false;
@@ -29,10 +25,6 @@ bool adoptedUnchanged(const VideoState& video) {
         case 50: return video.adapter == AdapterClass::vga;
         default: return false;
     }
-}
-
-bool olderDisplayClass(AdapterClass adapter) {
-    return adapter == AdapterClass::monochrome || adapter == AdapterClass::cga;
 }
 
 }  // namespace
@@ -93,8 +85,7 @@ void Console::consoleStart() {
     }
 }
 
-void Console::prepareScreen() {
-    if (state.screenPrepared) return;
+void Console::prepareScreenFirst() {
     state.screenPrepared = true;
     if (state.layoutChangePending) {
         platform_.setVideoMode(state.chosenMode);
@@ -111,12 +102,6 @@ void Console::prepareScreen() {
     }
 }
 
-namespace {
-// The largest foreground, background and border, in the order setColour takes them.
-constexpr std::array<int, 3> colourLimits{31, 15, 15};
-bool colourFits(int value, std::size_t position) { return value >= 0 && value <= colourLimits[position]; }
-}  // namespace
-
 void Console::setColour(std::initializer_list<std::optional<int>> values) {
     prepareScreen();
     const auto given = std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
@@ -129,26 +114,6 @@ void Console::setColour(std::initializer_list<std::optional<int>> values) {
         chosen[i] = static_cast<uint8_t>(*value);
     }
     applyColours(chosen[0], chosen[1], chosen[2]);
-}
-
-void Console::setColour(int foreground, int background) {
-    prepareScreen();
-    if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
-    applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.border);
-}
-
-// Inline in both callers: a colour change comes twice with every result.
-[[gnu::always_inline]] inline void Console::applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
-    if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
-        const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
-        if (!reverseVideo) background = 0;
-    }
-    state.foreground = foreground;
-    state.background = background;
-    state.attribute = attributeOf(foreground, background);
-    state.border = border;
-    if (olderDisplayClass(state.adapter))
-        platform_.setBorder(static_cast<uint8_t>(border + (background >= 8 ? 16 : 0)));
 }
 
 void Console::printLine(const Text& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Coloured text output: colours, whole lines, the character writer with its control
 // characters, wrap and scroll, the key label line, and the screen at start and end.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "console/console_state.h"
+#include "foundation/errors.h"
 #include "foundation/text.h"
 #include "platform/platform.h"
 
@@ -26,7 +28,12 @@ public:
     // Up to three values (foreground, background, border); a fourth is the error of a
     // value after the border. Raises 5 and changes nothing on a bad value.
     void setColour(std::initializer_list<std::optional<int>> values);
-    void setColour(int foreground, int background);
+    // Inline: a colour change comes twice with every result, its colours constants there.
+    void setColour(int foreground, int background) {
+        prepareScreen();
+        if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
+        applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.border);
+    }
     void printLine(const Text& text);
     void putText(std::string_view text) {
         if (state.outputRedirected) return putRedirectedText(text);
@@ -60,8 +67,34 @@ public:
     void endOperation() { platform_.flushScreen(); }
 
 private:
-    void prepareScreen();
-    void applyColours(uint8_t foreground, uint8_t background, uint8_t border);
+    // The largest foreground, background and border, in the order setColour takes them.
+    static constexpr std::array<int, 3> colourLimits{31, 15, 15};
+    static bool colourFits(int value, std::size_t position) {
+        return value >= 0 && value <= colourLimits[position];
+    }
+    static uint8_t attributeOf(uint8_t foreground, uint8_t background) {
+        return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
+    }
+    static bool olderDisplayClass(AdapterClass adapter) {
+        return adapter == AdapterClass::monochrome || adapter == AdapterClass::cga;
+    }
+
+    void prepareScreen() {
+        if (!state.screenPrepared) prepareScreenFirst();
+    }
+    void prepareScreenFirst();
+    void applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
+        if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
+            const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
+            if (!reverseVideo) background = 0;
+        }
+        state.foreground = foreground;
+        state.background = background;
+        state.attribute = attributeOf(foreground, background);
+        state.border = border;
+        if (olderDisplayClass(state.adapter))
+            platform_.setBorder(static_cast<uint8_t>(border + (background >= 8 ? 16 : 0)));
+    }
     void putRedirectedText(std::string_view text);
     // One at a time, out of the line above, so its common case keeps a short entry and exit.
     [[gnu::noinline]] void putRedirectedChars(std::string_view text);

@@ -65,7 +65,12 @@ EditKey withControlTable(uint8_t character) {
 class Editing {
 public:
     Editing(LineEditor& e, Console& console, Platform& platform, RunHooks& run)
-        : e_(e), console_(console), platform_(platform), run_(run), state_(console.state) {}
+        : e_(e),
+          console_(console),
+          platform_(platform),
+          run_(run),
+          state_(console.state),
+          noScreen_(state_.inputRedirected && state_.outputRedirected) {}
 
     void run() {
         resolvePendingWrap();
@@ -159,31 +164,49 @@ private:
         return e_.insertMode ? CursorShape{4, bottom} : CursorShape{bottom, bottom};
     }
 
-    // The editing actions by edit code, and whether each switches insert mode off before
-    // it acts (the first eleven do). A code without a row beeps, but for the function keys.
-    struct Action {
-        uint8_t code;
-        void (Editing::*run)();
-        bool endsInsertMode;
-    };
-    static const std::array<Action, 16> actions;
-
+    // The editing actions by edit code. A code without an action beeps, but for the function keys.
     void act(uint8_t code) {
-        if (const Action* action = actionFor(code)) {
-            if (action->endsInsertMode) e_.insertMode = false;
-            return (this->*action->run)();
+        if (endsInsertMode(code)) e_.insertMode = false;
+        switch (code) {
+            case editCode::previousWord: return previousWord();
+            case editCode::breakKey: return breakEntry();
+            case editCode::eraseToEnd: return eraseToEnd();
+            case editCode::nextWord: return nextWord();
+            case editCode::lineFeed: return;
+            case editCode::home: return cursorToStart();
+            case editCode::enter: return finish();
+            case editCode::end: return cursorToEntryEnd();
+            case editCode::eraseEntry: return eraseEntry();
+            case editCode::right: return cursorRight();
+            case editCode::left: return cursorLeft();
+            case editCode::backspace: return deleteLeft();
+            case editCode::tab: return tab();
+            case editCode::switchInsert: return switchInsertMode();
+            case editCode::switchKeyLabels: return switchKeyLabels();
+            case editCode::deleteKey: return deleteUnder();
+            default:
+                if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
         }
-        if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
     }
 
-    // Each code's row in the table, or -1.
-    static const std::array<int8_t, 256> rows;
-
-    static const Action* actionFor(uint8_t code) {
-        return rows[code] < 0 ? nullptr : &actions[static_cast<std::size_t>(rows[code])];
+    // The actions that switch insert mode off before they act.
+    static bool endsInsertMode(uint8_t code) {
+        switch (code) {
+            case editCode::previousWord:
+            case editCode::breakKey:
+            case editCode::eraseToEnd:
+            case editCode::nextWord:
+            case editCode::lineFeed:
+            case editCode::home:
+            case editCode::enter:
+            case editCode::end:
+            case editCode::eraseEntry:
+            case editCode::right:
+            case editCode::left: return true;
+            default: return false;
+        }
     }
 
-    void nothing() {}
     void cursorToStart() { jumpTo(0); }
     void cursorToEntryEnd() { jumpTo(e_.length); }
     void switchInsertMode() { e_.insertMode = !e_.insertMode; }
@@ -193,7 +216,7 @@ private:
     }
 
     // Screen tracking primitives.
-    bool noScreen() const { return state_.inputRedirected && state_.outputRedirected; }
+    bool noScreen() const { return noScreen_; }
 
     void echo(uint8_t c) {
         if (!e_.finished) {
@@ -383,34 +406,10 @@ private:
     Platform& platform_;
     RunHooks& run_;
     ConsoleState& state_;
+    // Both redirections are settled at the start; the screen echo of a redirected output
+    // sets one aside only for a moment, and only with a keyboard, so a screen either way.
+    const bool noScreen_;
 };
-
-const std::array<Editing::Action, 16> Editing::actions{{
-    {editCode::previousWord, &Editing::previousWord, true},
-    {editCode::breakKey, &Editing::breakEntry, true},
-    {editCode::eraseToEnd, &Editing::eraseToEnd, true},
-    {editCode::nextWord, &Editing::nextWord, true},
-    {editCode::lineFeed, &Editing::nothing, true},
-    {editCode::home, &Editing::cursorToStart, true},
-    {editCode::enter, &Editing::finish, true},
-    {editCode::end, &Editing::cursorToEntryEnd, true},
-    {editCode::eraseEntry, &Editing::eraseEntry, true},
-    {editCode::right, &Editing::cursorRight, true},
-    {editCode::left, &Editing::cursorLeft, true},
-    {editCode::backspace, &Editing::deleteLeft, false},
-    {editCode::tab, &Editing::tab, false},
-    {editCode::switchInsert, &Editing::switchInsertMode, false},
-    {editCode::switchKeyLabels, &Editing::switchKeyLabels, false},
-    {editCode::deleteKey, &Editing::deleteUnder, false},
-}};
-
-// Found once, at the start, after the table above.
-const std::array<int8_t, 256> Editing::rows = [] {
-    std::array<int8_t, 256> r;
-    r.fill(-1);
-    for (std::size_t i = 0; i < actions.size(); ++i) r[actions[i].code] = static_cast<int8_t>(i);
-    return r;
-}();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "console/prompted_input.h"
 
+#include "foundation/bytes.h"
 #include "foundation/errors.h"
 
 namespace velmorique {
@@ -24,7 +25,7 @@ void writeMessageLine(Console& console, std::string_view message) {
 
 }  // namespace
 
-TextField scanTextField(const uint8_t* line, std::size_t position) {
+TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t position) {
     position = skipBlanks(line, position);
     std::string_view text;
     if (line[position] == '"') {
@@ -34,7 +35,9 @@ TextField scanTextField(const uint8_t* line, std::size_t position) {
         if (line[position] == '"') ++position;
     } else {
         const std::size_t start = position;
-        // Every byte above ',' (the digits among them) goes on after a single test.
+        // The bytes above ',' (digits and letters) eight at a time; past a blank, the rest
+        // byte by byte, every byte above ',' after a single test.
+        position += firstByteBelow(reinterpret_cast<const char*>(line) + position, length - position, ',' + 1);
         while (line[position] > ',' || (line[position] != 0 && line[position] != ',')) ++position;
         std::size_t end = position;
         while (end > start && line[end - 1] == ' ') --end;
@@ -52,7 +55,7 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, Platform
         editLine(editor, console, platform, run);
         console.newLine();
         if (console.state.outputRedirected && !console.state.inputRedirected) console.putCharOnScreen('\r');
-        const TextField field = scanTextField(editor.buffer.data(), 0);
+        const TextField field = scanTextField(editor.buffer.data(), editor.length, 0);
         if (field.next == 0) {
             try {
                 return entry.assign(field.text);

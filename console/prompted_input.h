@@ -17,8 +17,9 @@ struct TextField {
     std::size_t position = 0;   // the position after that character
 };
 
-// line is zero-terminated (the editor's buffer).
-TextField scanTextField(const uint8_t* line, std::size_t position);
+// line holds length bytes and a zero byte behind them (the editor's buffer); position is
+// at most length.
+TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t position);
 
 // Leaves the field of the first well-formed line in entry, in entry's own storage, and
 // answers other lines with "Redo from start". entry changes only when a line is accepted.

@@ -14,7 +14,7 @@ TextField scan(const std::string& line) {
     static uint8_t buffer[300];
     std::memcpy(buffer, line.data(), line.size());
     buffer[line.size()] = 0;
-    return scanTextField(buffer, 0);
+    return scanTextField(buffer, line.size(), 0);
 }
 }  // namespace
 
