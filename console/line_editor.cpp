@@ -126,7 +126,7 @@ private:
             const std::string_view ahead = platform_.bufferedStandardInput();
             const std::size_t room = LineEditor::typeaheadSize - e_.typeaheadCount;
             const std::size_t n = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
-            moveBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
+            moveShortBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
             e_.typeaheadCount = static_cast<uint8_t>(e_.typeaheadCount + n);
             if (n == ahead.size()) {
                 platform_.consumeStandardInput(n);

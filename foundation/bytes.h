@@ -38,12 +38,10 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
     return count;
 }
 
-// Moves count bytes from from to to; the two may overlap. Up to 16 bytes go as two
-// overlapping words, both read before either is written.
-inline void moveBytes(char* to, const char* from, std::size_t count) {
-    if (count > 16) {
-        std::memmove(to, from, count);
-    } else if (count >= 8) {
+// Moves count bytes, at most 16, from from to to; the two may overlap. They go as two
+// overlapping pieces, both read before either is written.
+inline void moveShortBytes(char* to, const char* from, std::size_t count) {
+    if (count >= 8) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
         std::memcpy(&tail, from + count - 8, 8);
@@ -61,6 +59,20 @@ inline void moveBytes(char* to, const char* from, std::size_t count) {
         to[count / 2] = middle;
         to[count - 1] = last;
     }
+}
+
+// Moves count bytes from from to to; the two may overlap. Up to 32 bytes (a result line
+// has 17) go as two overlapping pieces, both read before either is written.
+inline void moveBytes(char* to, const char* from, std::size_t count) {
+    if (count <= 16) return moveShortBytes(to, from, count);
+    if (count > 32) return static_cast<void>(std::memmove(to, from, count));
+    struct Piece {
+        char bytes[16];
+    } head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + count - 16, 16);
+    std::memcpy(to, &head, 16);
+    std::memcpy(to + count - 16, &tail, 16);
 }
 
 }  // namespace velmorique
