@@ -172,7 +172,7 @@ private:
             case editCode::breakKey: return breakEntry();
             case editCode::eraseToEnd: return eraseToEnd();
             case editCode::nextWord: return nextWord();
-            case editCode::lineFeed: return;
+            case editCode::lineFeed: return;  // it only ends insert mode
             case editCode::home: return cursorToStart();
             case editCode::enter: return finish();
             case editCode::end: return cursorToEntryEnd();
