@@ -38,6 +38,13 @@ TEST(ScanTextField, Fields) {
         {"\"12\"x", "12", 'x'},
         {"\"12\"   ", "12", 0},
         {"\"1,2\"", "1,2", 0},
+        // Longer fields, whose bytes above ',' are taken a word at a time.
+        {"  123456789012  ", "123456789012", 0},
+        {"12345678 9", "12345678 9", 0},
+        {"123456789,2", "123456789", ','},
+        {"1234567,", "1234567", ','},
+        {"ABCDEFGHIJKLMNOP\xB5\xFF-12", "ABCDEFGHIJKLMNOP\xB5\xFF-12", 0},
+        {"123456789012345\t\"", "123456789012345\t\"", 0},
     };
     for (const Case& c : cases) {
         const TextField f = scan(c.line);
