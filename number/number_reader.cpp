@@ -334,9 +334,12 @@ bool scanShortDecimal(const Text& text, ShortDecimal& n) {
         p = accumulateDigits(p, n.fraction);
         n.fractionDigits = static_cast<int>(p - fraction);
     }
-    const auto mantissaDigits = p - mantissa - n.hasPoint;
-    if (mantissaDigits == 0 || mantissaDigits > significandDigits) return false;
-    if (upper(at()) == 'E' || upper(at()) == 'D') {
+    // 1 to 19 digits, in one unsigned comparison.
+    const auto mantissaDigits = static_cast<std::size_t>(p - mantissa - n.hasPoint);
+    if (mantissaDigits - 1 >= static_cast<std::size_t>(significandDigits)) return false;
+    // Only 'E', 'e', 'D' and 'd' become 'e' or 'd' with the case bit set.
+    const auto folded = static_cast<uint8_t>(at() | 0x20);
+    if (folded == 'e' || folded == 'd') {
         n.hasExponent = true;
         ++p;
         bool negative = false;
