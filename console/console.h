@@ -28,7 +28,7 @@ public:
     // Up to three values (foreground, background, border); a fourth is the error of a
     // value after the border. Raises 5 and changes nothing on a bad value.
     void setColour(std::initializer_list<std::optional<int>> values);
-    // Inline: a colour change comes twice with every result, its colours constants there.
+    // Inline: the cycle changes colours twice with every result, each time to constants.
     void setColour(int foreground, int background) {
         prepareScreen();
         if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
