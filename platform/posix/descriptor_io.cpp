@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/posix/signals.h"
 
@@ -16,9 +17,16 @@ namespace {
 
 const IoResult abandoned{DeviceCondition::other, 0};
 
-bool writableNow(int fd) {
-    pollfd p{fd, POLLOUT, 0};
-    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+// Whether fd takes bytes before the deadline (an error or a hang-up counts: the write
+// then tells what it is).
+bool writableBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
 }
 
 bool tryAgainLater(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
@@ -33,21 +41,21 @@ void awaitWritable(const Destination& to, Signals& signals) {
     if (poll(&p, 1, -1) < 0) noteInterruptedWait(to, signals);
 }
 
-// The last bytes of a terminating run: as far as they go without waiting. Without a
-// quiet descriptor, a poll comes first and a pipe gets no more than it takes at once.
-IoResult writeWithoutWaiting(const Destination& to, std::string_view bytes) {
+// The last bytes of a terminating run: they go out as long as the device takes them
+// before the deadline. Without a quiet descriptor a pipe gets no more than it takes at once,
+// so the write itself never blocks.
+IoResult writeLastBytes(const Destination& to, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
     const bool quiet = to.quietFd >= 0;
     const int fd = quiet ? to.quietFd : to.fd;
     while (!bytes.empty()) {
-        if (!quiet && !writableNow(fd)) return abandoned;
+        if (!writableBefore(fd, deadline)) return abandoned;
         const std::size_t chunk = quiet ? bytes.size() : std::min<std::size_t>(bytes.size(), PIPE_BUF);
         const ssize_t written = write(fd, bytes.data(), chunk);
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;
         }
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && tryAgainLater(errno)) return abandoned;
+        if (written < 0 && (errno == EINTR || tryAgainLater(errno))) continue;
         return {conditionOf(written < 0 ? errno : EIO), written < 0 ? errno : EIO};
     }
     return {};
@@ -77,7 +85,7 @@ int aboveStandardHandles(int fd) {
 IoResult writeAll(const Destination& to, std::string_view bytes, Signals& signals) {
     while (!bytes.empty()) {
         // A reader that never drains must not keep a terminating program from ending.
-        if (signals.terminationPending()) return writeWithoutWaiting(to, bytes);
+        if (signals.terminationPending()) return writeLastBytes(to, bytes, signals.lastBytesDeadline());
         const ssize_t written = write(to.fd, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));

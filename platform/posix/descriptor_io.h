@@ -33,7 +33,8 @@ DeviceCondition conditionOf(int error);
 int aboveStandardHandles(int fd);
 
 // Writes all bytes. A signal or a full non-blocking descriptor makes it wait and go on;
-// once the run is terminating it writes only what goes out without waiting.
+// once the run is terminating it writes what goes out before the signals' deadline for
+// the last bytes, and gives up the rest.
 IoResult writeAll(const Destination& to, std::string_view bytes, Signals& signals);
 
 // Waits until fd has something to read (or a hang-up); false when a signal for the main

@@ -173,6 +173,12 @@ std::optional<int> Signals::termination() const {
 
 bool Signals::interruptPending() const { return interruptCount > 0; }
 
+std::chrono::steady_clock::time_point Signals::lastBytesDeadline() {
+    constexpr std::chrono::milliseconds lastBytesWait{500};
+    if (!lastBytesDeadline_) lastBytesDeadline_ = std::chrono::steady_clock::now() + lastBytesWait;
+    return *lastBytesDeadline_;
+}
+
 void Signals::endOnInterrupt() { onTerminate(SIGINT); }
 
 int endBySignal(int signal) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     bool takeContinue();
     std::optional<int> termination() const;  // the first terminating signal
     bool terminationPending() const { return termination().has_value(); }
+    // Until when a terminating run waits for its last bytes to go out: a terminal or pipe
+    // that drains slowly still gets them, one that never drains costs this long at most.
+    // Fixed the first time it is asked for, so it bounds every last write together.
+    std::chrono::steady_clock::time_point lastBytesDeadline();
     bool interruptPending() const;
     // An interrupt that came while output could not be written ends the run as if it
     // had been a terminating signal: the user asked to stop, and the output is stuck.
@@ -54,6 +59,7 @@ private:
         struct sigaction action;
     };
     std::vector<Found> found_;
+    std::optional<std::chrono::steady_clock::time_point> lastBytesDeadline_;
 };
 
 // The end of a run that a signal ended: SIGTERM and SIGHUP give exit status 128 + n;

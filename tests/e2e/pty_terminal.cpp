@@ -242,19 +242,22 @@ void PtyTerminal::setProperty(int property, int value) {
     if (property == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
 }
 
-void PtyTerminal::pump(int ms) {
+bool PtyTerminal::pump(int ms) {
     pollfd p{master_, POLLIN, 0};
     if (master_ < 0) {
         poll(nullptr, 0, ms);
-        return;
+        return false;
     }
-    if (poll(&p, 1, ms) <= 0) return;
+    if (poll(&p, 1, ms) <= 0) return false;
     char buffer[4096];
+    bool any = false;
     for (;;) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        any = true;
     }
+    return any;
 }
 
 bool PtyTerminal::waitFor(const std::function<bool()>& condition, int ms) {
@@ -286,7 +289,11 @@ bool PtyTerminal::waitForText(std::string_view text, int ms) {
 
 std::optional<int> PtyTerminal::waitExit(int ms) {
     waitFor([&] { return status_.has_value(); }, ms);
-    pump(20);  // the last bytes
+    // The kernel hands a program's last writes on to the master a little later, so the
+    // screen is read until nothing more has come for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (pump(50) && std::chrono::steady_clock::now() < deadline) {
+    }
     return status_;
 }
 

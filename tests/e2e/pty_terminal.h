@@ -110,7 +110,8 @@ public:
     void ring() { ++bells_; }
 
 private:
-    void pump(int ms);
+    // Reads what the program wrote, waiting up to ms for the first bytes; whether any came.
+    bool pump(int ms);
     void reap();
 
     int rows_;

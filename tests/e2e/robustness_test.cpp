@@ -185,6 +185,24 @@ TEST(Robustness, EveryTerminatingSignalWhileTheTerminalStopsReading) {
     std::remove(in.c_str());
 }
 
+// A terminal that drains slowly (a slow link, a busy emulator) is not a stuck one: it
+// still gets the screen back when it reads again soon after the signal.
+TEST(Robustness, ATerminalReadingSlowlyAtTheEndStillGetsTheScreenBack) {
+    const std::string in = manyEntries(200000);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        PtyTerminal t(25, 80);
+        t.start({.stdinFile = in});
+        ASSERT_TRUE(t.waitForText("Dec...:  1")) << strsignal(signal);
+        for (int i = 0; i < 300 && !t.blockedWriting(); ++i) poll(nullptr, 0, 10);
+        ASSERT_TRUE(t.blockedWriting()) << strsignal(signal) << " " << t.waitChannel();
+        kill(t.pid(), signal);
+        poll(nullptr, 0, 100);  // the terminal reads again only a moment later
+        expectEndedBy(t, signal, t.waitExit());
+        expectScreenGivenBack(t, signal);
+    }
+    std::remove(in.c_str());
+}
+
 TEST(Robustness, EveryTerminatingSignalWhileRedirectedInputHasNoCarriageReturn) {
     for (const char* input : {"yes 1", "cat /dev/zero"}) {
         for (const int signal : terminatingSignals()) {
