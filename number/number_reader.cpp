@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <string_view>
 
 #include "foundation/errors.h"
@@ -364,49 +363,54 @@ bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
     }
 }
 
-// The magnitude of v rounded to an integer, ties to even; nothing where v is too near a
-// half-integer, or too large, to be sure.
-// whole + fraction / scale rounded to an integer, ties to even; nothing where that value
+// What the rounding gives where it is not sure: no magnitude of a value the shortcut takes,
+// which is at most 10^19 or else a multiple of ten, and beyond every range checked.
+constexpr uint64_t notSure = UINT64_MAX;
+
+// whole + fraction / scale rounded to an integer, ties to even; notSure where that value
 // lies nearer than 2^-20 to a half-integer without being one.
-std::optional<uint64_t> roundedHalfEven(uint64_t whole, uint64_t fraction, uint64_t scale) {
+uint64_t roundedHalfEven(uint64_t whole, uint64_t fraction, uint64_t scale) {
     const __int128 fromHalf = static_cast<__int128>(fraction) * 2 - scale;  // 2 * fraction - 1, in units of 1/scale
     if (fromHalf == 0) return whole + (whole & 1);
     const __int128 distance = fromHalf < 0 ? -fromHalf : fromHalf;
-    if (distance * (1 << 19) < scale) return std::nullopt;
+    if (distance * (1 << 19) < scale) return notSure;
     return whole + (fromHalf > 0);
 }
 
-// The magnitude of v rounded to an integer, ties to even; nothing where v is too near a
+// The magnitude of v rounded to an integer, ties to even; notSure where v is too near a
 // half-integer, or too large, to be sure.
-std::optional<uint64_t> roundedMagnitude(const ShortDecimal& n) {
+uint64_t roundedMagnitude(const ShortDecimal& n) {
     // Without an exponent the point itself splits v into its whole and its fraction.
     if (n.exponent == 0 && n.fractionDigits == 0) return n.whole;
     if (n.exponent == 0) return roundedHalfEven(n.whole, n.fraction, powersOf10[n.fractionDigits]);
     const uint64_t digits = n.whole * powersOf10[n.fractionDigits] + n.fraction;  // N: below 10^19
     const int k = n.exponent - n.fractionDigits;
     if (k >= 0) {
-        if (k >= static_cast<int>(powersOf10.size()) || digits > largestScalable[k]) return std::nullopt;
+        if (k >= static_cast<int>(powersOf10.size()) || digits > largestScalable[k]) return notSure;
         return digits * powersOf10[k];
     }
-    if (-k >= static_cast<int>(powersOf10.size())) return std::nullopt;
+    if (-k >= static_cast<int>(powersOf10.size())) return notSure;
     const uint64_t scale = powersOf10[-k];
     return roundedHalfEven(digits / scale, digits % scale, scale);
 }
 
-std::optional<int32_t> readShortDecimal(const Text& text) {
+// What readShortDecimal gives for an entry it leaves to the extended way: no 32-bit value.
+constexpr int64_t notShort = INT64_MIN;
+
+int64_t readShortDecimal(const Text& text) {
     ShortDecimal n;
-    if (!scanShortDecimal(text, n)) return std::nullopt;
-    const std::optional<uint64_t> magnitude = roundedMagnitude(n);
-    if (!magnitude || *magnitude > uint64_t{INT32_MAX} + n.negative) return std::nullopt;
-    const int64_t rounded = n.negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
-    if (!suffixPasses(n, rounded)) return std::nullopt;
-    return static_cast<int32_t>(rounded);
+    if (!scanShortDecimal(text, n)) return notShort;
+    const uint64_t magnitude = roundedMagnitude(n);
+    if (magnitude > uint64_t{INT32_MAX} + n.negative) return notShort;  // notSure included
+    const int64_t rounded = n.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    if (!suffixPasses(n, rounded)) return notShort;
+    return rounded;
 }
 
 }  // namespace
 
 int32_t readLong32(const Text& text) {
-    if (const std::optional<int32_t> quick = readShortDecimal(text)) return *quick;
+    if (const int64_t quick = readShortDecimal(text); quick != notShort) return static_cast<int32_t>(quick);
     return toLong32(readNumber(text));
 }
 
