@@ -136,6 +136,13 @@ void expectEndedBy(const PtyTerminal& t, int signal, std::optional<int> status) 
     EXPECT_TRUE(t.termiosAsAtStart()) << strsignal(signal);
 }
 
+// Nothing reads the terminal for up to 3 s: its buffer fills and the program's writes
+// block. Whether they did.
+bool stopReadingUntilTheProgramBlocks(const PtyTerminal& t) {
+    for (int i = 0; i < 300 && !t.blockedWriting(); ++i) poll(nullptr, 0, 10);
+    return t.blockedWriting();
+}
+
 void expectScreenGivenBack(PtyTerminal& t, int signal) {
     EXPECT_EQ(t.cursorColumn(), 1) << strsignal(signal);  // a fresh line for the shell
     EXPECT_TRUE(t.cursorVisible()) << strsignal(signal);
@@ -174,9 +181,7 @@ TEST(Robustness, EveryTerminatingSignalWhileTheTerminalStopsReading) {
         PtyTerminal t(25, 80);
         t.start({.stdinFile = in});
         ASSERT_TRUE(t.waitForText("Dec...:  1")) << strsignal(signal);
-        // From here on nothing reads the terminal: its buffer fills and the program's writes block.
-        for (int i = 0; i < 300 && !t.blockedWriting(); ++i) poll(nullptr, 0, 10);
-        ASSERT_TRUE(t.blockedWriting()) << strsignal(signal) << " " << t.waitChannel();
+        ASSERT_TRUE(stopReadingUntilTheProgramBlocks(t)) << strsignal(signal) << " " << t.waitChannel();
         kill(t.pid(), signal);
         // One signal ends it; its settings need no drained output.
         const auto status = t.waitExitWithoutReading();
@@ -193,8 +198,7 @@ TEST(Robustness, ATerminalReadingSlowlyAtTheEndStillGetsTheScreenBack) {
         PtyTerminal t(25, 80);
         t.start({.stdinFile = in});
         ASSERT_TRUE(t.waitForText("Dec...:  1")) << strsignal(signal);
-        for (int i = 0; i < 300 && !t.blockedWriting(); ++i) poll(nullptr, 0, 10);
-        ASSERT_TRUE(t.blockedWriting()) << strsignal(signal) << " " << t.waitChannel();
+        ASSERT_TRUE(stopReadingUntilTheProgramBlocks(t)) << strsignal(signal) << " " << t.waitChannel();
         kill(t.pid(), signal);
         poll(nullptr, 0, 100);  // the terminal reads again only a moment later
         expectEndedBy(t, signal, t.waitExit());
