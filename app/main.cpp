@@ -17,7 +17,8 @@ namespace {
 bool codesetMatters(int argc, char** argv) {
     if (isatty(0) == 1 || isatty(1) == 1) return true;
     return std::any_of(argv + 1, argv + argc, [](const char* argument) {
-        return std::any_of(argument, argument + std::strlen(argument), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        return std::any_of(argument, argument + std::strlen(argument),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     });
 }
 

@@ -37,7 +37,10 @@ std::vector<std::string> corpus() {
             case 0: entries.push_back(std::to_string(pick(100000))); break;
             case 1: entries.push_back(std::to_string(static_cast<int64_t>(rng()) - 2147483648LL)); break;
             case 2: entries.push_back(std::to_string(pick(1000)) + "." + std::to_string(pick(1000))); break;
-            case 3: entries.push_back(std::to_string(pick(10)) + "." + std::to_string(pick(100)) + "E" + std::to_string(pick(8))); break;
+            case 3:
+                entries.push_back(std::to_string(pick(10)) + "." + std::to_string(pick(100)) + "E" +
+                                  std::to_string(pick(8)));
+                break;
             case 4: entries.push_back(std::string("-").append(std::to_string(pick(65536)))); break;
             default: entries.push_back(std::to_string(pick(32768)) + ".5"); break;
         }
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
     const std::string baseline = reporter.perEntry.count("fastFloatLrint") ? "fastFloatLrint" : "strtodLrint";
     const double base = reporter.perEntry[baseline];
     for (const auto& [name, perEntry] : reporter.perEntry)
-        if (base > 0 && name != baseline) std::printf("%s / %s: %.2f (below 1 is faster)\n", name.c_str(), baseline.c_str(), perEntry / base);
+        if (base > 0 && name != baseline)
+            std::printf("%s / %s: %.2f (below 1 is faster)\n", name.c_str(), baseline.c_str(), perEntry / base);
     return 0;
 }

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     qsort(a, n, sizeof(double), byValue);
     qsort(b, n, sizeof(double), byValue);
     const double ma = a[n / 2], mb = b[n / 2];
-    printf("%s: median %.3f ms\n%s: median %.3f ms\nratio: %.2f\npeak resident size of the second: %ld KiB\n",
-           first[0], ma * 1e3, second[0], mb * 1e3, mb / ma, worst);
+    printf("%s: median %.3f ms\n%s: median %.3f ms\nratio: %.2f\npeak resident size of the second: %ld KiB\n", first[0],
+           ma * 1e3, second[0], mb * 1e3, mb / ma, worst);
     return 0;
 }

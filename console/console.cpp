@@ -150,7 +150,6 @@ void Console::putScreenText(std::string_view text) {
     endOperation();
 }
 
-
 void Console::putCharOnScreenAndPrinter(uint8_t c) {
     if (state.printerEcho) {
         const DeviceCondition failed = platform_.writePrinter(c);

@@ -69,9 +69,7 @@ public:
 private:
     // The largest foreground, background and border, in the order setColour takes them.
     static constexpr std::array<int, 3> colourLimits{31, 15, 15};
-    static bool colourFits(int value, std::size_t position) {
-        return value >= 0 && value <= colourLimits[position];
-    }
+    static bool colourFits(int value, std::size_t position) { return value >= 0 && value <= colourLimits[position]; }
     static uint8_t attributeOf(uint8_t foreground, uint8_t background) {
         return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
     }

@@ -28,26 +28,24 @@ constexpr std::array<ExtendedKey, 25> extendedTable{{
     {0x3B, 0x20}, {0x3C, 0x21}, {0x3D, 0x22}, {0x3E, 0x23}, {0x3F, 0x24},  // F1..F5
     {0x40, 0x25}, {0x41, 0x26}, {0x42, 0x27}, {0x43, 0x28}, {0x44, 0x29},  // F6..F10
     {0x85, 0x2A}, {0x86, 0x2B},                                            // F11, F12
-    {0x73, 0x02},  // Ctrl+Left
-    {0x75, 0x05},  // Ctrl+End
-    {0x74, 0x06},  // Ctrl+Right
-    {0x47, 0x0B},  // Home
-    {0x77, 0x0C},  // Ctrl+Home
-    {0x4F, 0x0E},  // End
-    {0x52, 0x12},  // Ins
-    {0x76, 0x1A},  // Ctrl+PgDn
-    {0x4D, 0x1C},  // Right
-    {0x4B, 0x1D},  // Left
-    {0x48, 0x1E},  // Up
-    {0x50, 0x1F},  // Down
-    {0x53, 0x7F},  // Del
+    {0x73, 0x02},                                                          // Ctrl+Left
+    {0x75, 0x05},                                                          // Ctrl+End
+    {0x74, 0x06},                                                          // Ctrl+Right
+    {0x47, 0x0B},                                                          // Home
+    {0x77, 0x0C},                                                          // Ctrl+Home
+    {0x4F, 0x0E},                                                          // End
+    {0x52, 0x12},                                                          // Ins
+    {0x76, 0x1A},                                                          // Ctrl+PgDn
+    {0x4D, 0x1C},                                                          // Right
+    {0x4B, 0x1D},                                                          // Left
+    {0x48, 0x1E},                                                          // Up
+    {0x50, 0x1F},                                                          // Down
+    {0x53, 0x7F},                                                          // Del
 }};
 
 bool isPlainByte(char c) { return static_cast<uint8_t>(c) >= 0x20; }
 
-bool isWordCharacter(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isWordCharacter(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A glyph typed as text (the back end delivers it with scan code 0, as the PC's Alt with
 // the keypad does) is never an editing key: kept where the control table keeps the

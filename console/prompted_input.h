@@ -13,8 +13,8 @@ namespace velmorique {
 
 struct TextField {
     std::string_view text;
-    uint8_t next = 0;           // the character after the field: a comma, the zero byte or any other
-    std::size_t position = 0;   // the position after that character
+    uint8_t next = 0;          // the character after the field: a comma, the zero byte or any other
+    std::size_t position = 0;  // the position after that character
 };
 
 // line holds length bytes and a zero byte behind them (the editor's buffer); position is

@@ -9,7 +9,9 @@ class RunHooks {
 public:
     // Precedes every step: one load and a branch while nothing waits.
     void checkpoint() {
-        if (waiting()) [[unlikely]] takeCheckpoint();
+        if (waiting()) [[unlikely]] {
+            takeCheckpoint();
+        }
     }
     // Whether the next check point has anything to do: a step that keeps its working values
     // outside the records brings them up to date first.
@@ -17,7 +19,9 @@ public:
     // Between the bytes of a redirected entry, where no key is awaited: a signal is still
     // taken at once, so an entry that never ends cannot keep the program from ending.
     void signalPoint() {
-        if (attention_.has(Attention::signal)) [[unlikely]] takeCheckpoint();
+        if (attention_.has(Attention::signal)) [[unlikely]] {
+            takeCheckpoint();
+        }
     }
     [[noreturn]] virtual void endOnBreak() = 0;
 

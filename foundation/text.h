@@ -31,7 +31,9 @@ public:
     // Replaces the contents in this text's own storage. Raises 5 past the limit, 14 when
     // storage runs out; then nothing has changed.
     void assign(std::string_view bytes) {
-        if (bytes.size() > capacity_) [[unlikely]] grow(bytes.size());
+        if (bytes.size() > capacity_) [[unlikely]] {
+            grow(bytes.size());
+        }
         moveBytes(bytes_, bytes.data(), bytes.size());
         setLength(bytes.size());
     }

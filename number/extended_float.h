@@ -71,13 +71,15 @@ inline double roundToDouble(Extended value) {
             significand >>= 1;
             ++biased;
         }
-        const uint64_t bits = (static_cast<uint64_t>(biased) << 52) | (static_cast<uint64_t>(significand) & ((uint64_t{1} << 52) - 1));
+        const uint64_t bits =
+            (static_cast<uint64_t>(biased) << 52) | (static_cast<uint64_t>(significand) & ((uint64_t{1} << 52) - 1));
         return __builtin_bit_cast(double, bits);
     }
     // Subnormal: count in units of 2^-1074; a carry into 2^52 makes the smallest normal.
     const int shift = -1074 - value.exponent;
     if (shift > 64) return 0.0;
-    const uint64_t units = static_cast<uint64_t>(detail::shiftRounded(static_cast<detail::u128>(value.significand) << 1, shift + 1));
+    const uint64_t units =
+        static_cast<uint64_t>(detail::shiftRounded(static_cast<detail::u128>(value.significand) << 1, shift + 1));
     return __builtin_bit_cast(double, units);
 }
 

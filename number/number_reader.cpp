@@ -1,8 +1,8 @@
 #include "number/number_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -91,10 +91,10 @@ struct DecimalNumber {
     int fractionDigits = 0;
     bool hasExponent = false;
     uint64_t significand = 0;
-    int significantDigits = 0;  // digits from the first nonzero one on
-    int pointExponent = 0;      // P: the mantissa as 0.d1d2... x 10^P
-    int exponent = 0;           // E, with its sign
-    uint64_t integerPart = 0;   // saturating; only for the suffix checks
+    int significantDigits = 0;     // digits from the first nonzero one on
+    int pointExponent = 0;         // P: the mantissa as 0.d1d2... x 10^P
+    int exponent = 0;              // E, with its sign
+    uint64_t integerPart = 0;      // saturating; only for the suffix checks
     uint32_t leadingFraction = 0;  // the first four digits after the point
 
     void addDigit(uint8_t d) {
@@ -191,7 +191,8 @@ double readDecimal(WorkingText& in) {
         return p;
     }();
     // Padded with zeros to 19 digits.
-    const uint64_t significand = n.significand * powersOfTen[significandDigits - std::min(n.significantDigits, significandDigits)];
+    const uint64_t significand =
+        n.significand * powersOfTen[significandDigits - std::min(n.significantDigits, significandDigits)];
     const int scale = std::clamp(n.exponent + n.pointExponent - significandDigits, minScale, maxScale);
     const Extended scaled = scaleByPowerOfTen(Extended::fromInteger(significand), scale);
     if (reachesDoubleMax(scaled)) raiseError(error::overflow);

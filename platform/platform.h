@@ -127,7 +127,7 @@ public:
     virtual void replaceCtrlCHandler() = 0;
     virtual void restoreCtrlCHandler() = 0;
     virtual std::optional<int> terminationSignal() = 0;  // SIGTERM/SIGHUP and the like
-    virtual void shortDelay() = 0;  // the moment before "Press any key to return to system"
+    virtual void shortDelay() = 0;                       // the moment before "Press any key to return to system"
 
     // Standard handles and the printer. Handle 0 is input, 1 output.
     virtual bool isConsole(int handle) = 0;

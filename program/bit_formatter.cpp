@@ -60,7 +60,8 @@ void storeProgress(ProgramState& s, int32_t mask, float bitIndex, const char* li
 void formatBits(ProgramState& s, RunHooks& run) {
     const int32_t value = s.value;
     char line[17];
-    const uint64_t high = digitsOfByte(static_cast<uint8_t>(value >> 8)), low = digitsOfByte(static_cast<uint8_t>(value));
+    const uint64_t high = digitsOfByte(static_cast<uint8_t>(value >> 8)),
+                   low = digitsOfByte(static_cast<uint8_t>(value));
     std::memcpy(line, &high, 8);
     line[8] = ' ';
     std::memcpy(line + 9, &low, 8);
@@ -68,7 +69,9 @@ void formatBits(ProgramState& s, RunHooks& run) {
     int32_t mask = s.mask;
     float bitIndex = s.bitIndex;
     const auto checkpoint = [&] {
-        if (run.waiting()) [[unlikely]] storeAndCheck(s, run, mask, bitIndex, line, p);
+        if (run.waiting()) [[unlikely]] {
+            storeAndCheck(s, run, mask, bitIndex, line, p);
+        }
     };
     checkpoint();
     mask = 0;

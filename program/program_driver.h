@@ -24,9 +24,9 @@ struct Colours {
     int foreground;
     int background;
 };
-inline constexpr Colours bannerColours{14, 0};    // yellow on black
-inline constexpr Colours resultColours{15, 0};    // bright white on black
-inline constexpr Colours ordinaryColours{7, 0};   // light grey on black
+inline constexpr Colours bannerColours{14, 0};   // yellow on black
+inline constexpr Colours resultColours{15, 0};   // bright white on black
+inline constexpr Colours ordinaryColours{7, 0};  // light grey on black
 
 class ProgramDriver {
 public:

@@ -164,8 +164,7 @@ void RunControl::endOnTermination(int signal) {
     trap_.switchedOn = false;
     try {
         console_.flushOutput();
-    } catch (const RaisedError&) {
-    }
+    } catch (const RaisedError&) {}
     giveBackPlatform();
     throw ProgramEnd{128 + signal};
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every check of the project, from a fresh Debian machine: installs what the tests need
 # (with apt-get, as root or through sudo; otherwise it prints the install line and
-# stops), then builds and tests with g++ (Release) and clang++, both with warnings as
-# errors, under AddressSanitizer and UndefinedBehaviorSanitizer, runs the fuzz targets
-# for a bounded time, checks the run command on a build without the test libraries,
-# and builds the web page and runs its browser tests.
+# stops), checks the code's layout against .clang-format, then builds and tests with
+# g++ (Release) and clang++, both with warnings as errors, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs the fuzz targets for a bounded time, checks the run
+# command on a build without the test libraries, and builds the web page and runs its
+# browser tests.
 #   tools/check.sh            FUZZ_SECONDS=n FUZZ_SECONDS_READER=n to change the fuzz time
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +54,9 @@ configure_build_test() {
 }
 
 install_missing
+
+step "the layout of the code"
+tools/check_format.sh
 
 step "g++, Release"
 CXX=g++ configure_build_test "$out/gcc" -DCMAKE_BUILD_TYPE=Release

@@ -44,8 +44,11 @@ def negative(n):
 
 
 def rows(fn):
-    return "\n".join(f"    {{0x{m:016X}u, {e}}},  // 10^{'-' if fn is negative else ''}{n}"
-                     for n in EXPONENTS for m, e in [fn(n)])
+    # The comments aligned as clang-format aligns them.
+    entries = [(f"    {{0x{m:016X}u, {e}}},", f"// 10^{'-' if fn is negative else ''}{n}")
+               for n in EXPONENTS for m, e in [fn(n)]]
+    width = max(len(entry) for entry, _ in entries) + 2
+    return "\n".join(entry.ljust(width) + comment for entry, comment in entries)
 
 
 print(f"""#pragma once

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint8_t esc = 0x1B;
 constexpr uint8_t extendedPrefix = 0xE0;
-constexpr uint8_t unknownScanCode = 0xFF;  // in no key table: the editor beeps
+constexpr uint8_t unknownScanCode = 0xFF;    // in no key table: the editor beeps
 constexpr std::size_t longestSequence = 32;  // longer: no key, consumed up to its final byte
 constexpr int mouseReportBytes = 3;          // after ESC [ M: button, column, row
 
@@ -24,10 +24,22 @@ struct TildeKey {
 
 // CSI n ~ keys (xterm, tmux, rxvt forms).
 constexpr std::array<TildeKey, 16> tildeKeys{{
-    {1, extendedPrefix, 0x47}, {2, extendedPrefix, 0x52}, {3, extendedPrefix, 0x53}, {4, extendedPrefix, 0x4F},
-    {5, extendedPrefix, 0x49}, {6, extendedPrefix, 0x51}, {7, extendedPrefix, 0x47}, {8, extendedPrefix, 0x4F},
-    {15, 0, 0x3F}, {17, 0, 0x40}, {18, 0, 0x41}, {19, 0, 0x42},
-    {20, 0, 0x43}, {21, 0, 0x44}, {23, 0, 0x85}, {24, 0, 0x86},
+    {1, extendedPrefix, 0x47},
+    {2, extendedPrefix, 0x52},
+    {3, extendedPrefix, 0x53},
+    {4, extendedPrefix, 0x4F},
+    {5, extendedPrefix, 0x49},
+    {6, extendedPrefix, 0x51},
+    {7, extendedPrefix, 0x47},
+    {8, extendedPrefix, 0x4F},
+    {15, 0, 0x3F},
+    {17, 0, 0x40},
+    {18, 0, 0x41},
+    {19, 0, 0x42},
+    {20, 0, 0x43},
+    {21, 0, 0x44},
+    {23, 0, 0x85},
+    {24, 0, 0x86},
 }};
 
 constexpr uint8_t firstFunctionKey = 0x3B;  // F1
@@ -85,13 +97,21 @@ bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
         uint8_t final, plain, withCtrl;
     };
     static constexpr std::array<Key, 6> keys{{
-        {'A', 0x48, 0}, {'B', 0x50, 0}, {'C', 0x4D, 0x74}, {'D', 0x4B, 0x73}, {'H', 0x47, 0x77}, {'F', 0x4F, 0x75},
+        {'A', 0x48, 0},
+        {'B', 0x50, 0},
+        {'C', 0x4D, 0x74},
+        {'D', 0x4B, 0x73},
+        {'H', 0x47, 0x77},
+        {'F', 0x4F, 0x75},
     }};
     for (const Key& k : keys) {
         if (k.final != final) continue;
-        if (modifier <= 1) emitExtended(extendedPrefix, k.plain);
-        else if (modifier == 5 && k.withCtrl != 0) emitExtended(0, k.withCtrl);
-        else emitUnknown();
+        if (modifier <= 1)
+            emitExtended(extendedPrefix, k.plain);
+        else if (modifier == 5 && k.withCtrl != 0)
+            emitExtended(0, k.withCtrl);
+        else
+            emitUnknown();
         return true;
     }
     return false;
@@ -180,8 +200,10 @@ void KeyDecoder::feedUtf8(uint8_t byte) {
     state_ = State::ground;
     const auto codePoint = cp437::decodeUtf8(sequence_);
     const auto mapped = codePoint ? cp437::fromUnicode(*codePoint) : std::nullopt;
-    if (mapped) emitGlyph(*mapped);
-    else emitUnknown();  // malformed, or no code page 437 byte: dropped with a beep
+    if (mapped)
+        emitGlyph(*mapped);
+    else
+        emitUnknown();  // malformed, or no code page 437 byte: dropped with a beep
 }
 
 void KeyDecoder::feedGround(uint8_t byte) {
@@ -224,8 +246,10 @@ void KeyDecoder::feed(uint8_t byte) {
 
 void KeyDecoder::timeout() {
     if (state_ == State::ground) return;
-    if (state_ == State::escape) emitCharacter(esc);
-    else emitUnknown();
+    if (state_ == State::escape)
+        emitCharacter(esc);
+    else
+        emitUnknown();
     state_ = State::ground;
 }
 

@@ -18,7 +18,8 @@ constexpr auto escapeTimeout = std::chrono::milliseconds(50);
 constexpr std::size_t bytesForWatchAtOnce = 64;  // a flood waits in the terminal, not in memory
 
 int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 

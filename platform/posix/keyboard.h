@@ -24,7 +24,7 @@ public:
     void attach(int fd) { fd_ = fd; }  // where keys come from
     bool present() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    bool bytesWaiting() const;  // typed and not read yet
+    bool bytesWaiting() const;               // typed and not read yet
     bool hungUp() const { return hungUp_; }  // end of file, EIO or a hang-up: the terminal is gone
 
     void setWatch(KeyWatch* watch) { watch_ = watch; }

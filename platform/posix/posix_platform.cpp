@@ -104,8 +104,10 @@ void PosixPlatform::shortDelay() {
 
 void PosixPlatform::fetchKeys() {
     if (!keyboard_.present()) return;
-    if (watchOnlyKeyboard_) keyboard_.fetchForWatch();
-    else keyboard_.fetchKey();
+    if (watchOnlyKeyboard_)
+        keyboard_.fetchForWatch();
+    else
+        keyboard_.fetchKey();
     noteHangUp();
 }
 
@@ -182,7 +184,8 @@ DeviceCondition PosixPlatform::noteFailure(std::string_view device, const IoResu
 }
 
 void PosixPlatform::reportFailure() const {
-    if (!failureReport_.empty()) [[maybe_unused]] auto ignored = write(2, failureReport_.data(), failureReport_.size());
+    if (!failureReport_.empty()) [[maybe_unused]]
+        auto ignored = write(2, failureReport_.data(), failureReport_.size());
 }
 
 VideoState PosixPlatform::videoState() {
@@ -195,7 +198,8 @@ VideoState PosixPlatform::videoState() {
     return v;
 }
 
-void PosixPlatform::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) {
+void PosixPlatform::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
+                               uint8_t attribute) {
     if (terminal_.hasScreen()) terminal_.renderer().writeCells(row, column, chars, count, attribute);
 }
 

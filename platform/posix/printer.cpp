@@ -18,8 +18,10 @@ void Printer::open() {
     if (!configured()) return;
     // Non-blocking open, so a FIFO without a reader cannot hang the program.
     fd_ = aboveStandardHandles(::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-    if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    else openError_ = errno;
+    if (fd_ >= 0)
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    else
+        openError_ = errno;
 }
 
 IoResult Printer::write(uint8_t byte) {

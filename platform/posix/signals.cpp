@@ -28,7 +28,7 @@ termios resetTermios{};
 // Ended in order on the main flow; SIGTERM and SIGHUP with status 128 + n, the others
 // with the signal itself once the terminal is back.
 constexpr int terminatingSignals[] = {
-    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -46,7 +46,8 @@ void wake() {
     signalArrived = 1;
     if (attentionWord) attentionWord->raise(Attention::signal);
     const char byte = 0;
-    if (wakeWriteFd >= 0) [[maybe_unused]] auto ignored = write(wakeWriteFd, &byte, 1);
+    if (wakeWriteFd >= 0) [[maybe_unused]]
+        auto ignored = write(wakeWriteFd, &byte, 1);
 }
 
 void onInterrupt(int) {
@@ -151,8 +152,7 @@ bool Signals::takeArrival() {
     if (!takeFlag(signalArrived)) return false;
     char drain[64];
     if (wakeReadFd >= 0)
-        while (read(wakeReadFd, drain, sizeof drain) > 0) {
-        }
+        while (read(wakeReadFd, drain, sizeof drain) > 0) {}
     return true;
 }
 

@@ -13,7 +13,9 @@ IoResult StandardOutput::flush(OutputBlock& block) {
     // An interrupt while a stalled pipe holds the output ends the run, as one would at a shell.
     const Destination standardOutput{.fd = 1, .interruptEnds = true};
     if (!failure_.failed() && block.used != block.begin)
-        failure_ = writeAll(standardOutput, std::string_view(block.begin, static_cast<std::size_t>(block.used - block.begin)), signals_);
+        failure_ =
+            writeAll(standardOutput, std::string_view(block.begin, static_cast<std::size_t>(block.used - block.begin)),
+                     signals_);
     block.used = block.begin;
     return failure_;
 }

@@ -80,8 +80,10 @@ void Terminal::enterRawMode() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     // The interrupt character becomes a signal only where the terminal can send one; on a
     // terminal of another session Ctrl+C reaches the editor as its byte.
-    if (controlsTheProcess(keyboardFd_)) raw.c_lflag |= ISIG;
-    else raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    if (controlsTheProcess(keyboardFd_))
+        raw.c_lflag |= ISIG;
+    else
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
@@ -118,7 +120,8 @@ void Terminal::askCursorPosition(Keyboard& keyboard) {
     renderer_->raw("\x1b[6n");
     draw();
     if (const auto report = keyboard.awaitCursorReport(cursorReportWait, signals_)) {
-        startRow_ = static_cast<uint8_t>(std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows)));
+        startRow_ =
+            static_cast<uint8_t>(std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows)));
         startColumn_ = static_cast<uint8_t>(std::clamp(report->column, 1, static_cast<int>(model.columns)));
     }
 }

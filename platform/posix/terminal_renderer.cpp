@@ -81,11 +81,13 @@ void TerminalRenderer::writeCells(uint8_t row, uint8_t column, const uint8_t* ch
                                   uint8_t attribute) {
     if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
     count = std::min<std::size_t>(count, columns_ - column + 1u);
-    for (std::size_t i = 0; i < count; ++i) cells_[cellIndex(row, column) + i] = static_cast<uint16_t>(chars[i] | attribute << 8);
+    for (std::size_t i = 0; i < count; ++i)
+        cells_[cellIndex(row, column) + i] = static_cast<uint16_t>(chars[i] | attribute << 8);
     drawCells(row, column, chars, count, attribute);
 }
 
-void TerminalRenderer::drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) {
+void TerminalRenderer::drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
+                                 uint8_t attribute) {
     moveTo(row, column);
     useAttribute(attribute);
     for (std::size_t i = 0; i < count; ++i) cp437::appendGlyph(out_, chars[i], options_.utf8);

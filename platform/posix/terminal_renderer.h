@@ -63,7 +63,9 @@ public:
 private:
     void moveTo(uint8_t row, uint8_t column);
     void drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
-    std::size_t cellIndex(int row, int column) const { return static_cast<std::size_t>(row - 1) * columns_ + (column - 1); }
+    std::size_t cellIndex(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
+    }
     void useAttribute(uint8_t attribute);
     bool rowHasText(uint8_t row) const;
 

@@ -78,8 +78,10 @@ std::string fromUtf8(std::string_view text) {
             continue;
         }
         i += static_cast<std::size_t>(length);
-        if (*cp < 0x80) out.push_back(static_cast<char>(*cp));
-        else out.push_back(static_cast<char>(fromUnicode(*cp).value_or('?')));
+        if (*cp < 0x80)
+            out.push_back(static_cast<char>(*cp));
+        else
+            out.push_back(static_cast<char>(fromUnicode(*cp).value_or('?')));
     }
     return out;
 }

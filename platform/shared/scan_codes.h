@@ -12,14 +12,18 @@ inline uint8_t scanCodeOf(uint8_t c) {
     constexpr std::string_view bottomRow = "zxcvbnm";
     if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 13) c = static_cast<uint8_t>(c + 'a' - 1);  // Ctrl+letter
     if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
-    if (const auto i = topRow.find(static_cast<char>(c)); i != std::string_view::npos) return static_cast<uint8_t>(0x10 + i);
-    if (const auto i = middleRow.find(static_cast<char>(c)); i != std::string_view::npos) return static_cast<uint8_t>(0x1E + i);
-    if (const auto i = bottomRow.find(static_cast<char>(c)); i != std::string_view::npos) return static_cast<uint8_t>(0x2C + i);
+    if (const auto i = topRow.find(static_cast<char>(c)); i != std::string_view::npos)
+        return static_cast<uint8_t>(0x10 + i);
+    if (const auto i = middleRow.find(static_cast<char>(c)); i != std::string_view::npos)
+        return static_cast<uint8_t>(0x1E + i);
+    if (const auto i = bottomRow.find(static_cast<char>(c)); i != std::string_view::npos)
+        return static_cast<uint8_t>(0x2C + i);
     if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + (c - '1'));
     switch (c) {
         case '0': return 0x0B;
         case '-': return 0x0C;
-        case '+': case '=': return 0x0D;
+        case '+':
+        case '=': return 0x0D;
         case 8: return 0x0E;
         case 9: return 0x0F;
         case 13: return 0x1C;

@@ -49,9 +49,7 @@ Cell& SimPlatform::at(uint8_t row, uint8_t column) {
     return cells_[static_cast<std::size_t>(row - 1) * columns_ + (column - 1)];
 }
 
-Cell SimPlatform::cell(uint8_t row, uint8_t column) const {
-    return const_cast<SimPlatform*>(this)->at(row, column);
-}
+Cell SimPlatform::cell(uint8_t row, uint8_t column) const { return const_cast<SimPlatform*>(this)->at(row, column); }
 
 std::string SimPlatform::rowText(uint8_t row) const {
     std::string text;
@@ -88,7 +86,8 @@ void SimPlatform::type(std::string_view text) {
 }
 
 void SimPlatform::typeAhead(std::string_view text) {
-    for (const char ch : text) buffer_.push_back(BiosKey{static_cast<uint8_t>(ch), scanCodeOf(static_cast<uint8_t>(ch))});
+    for (const char ch : text)
+        buffer_.push_back(BiosKey{static_cast<uint8_t>(ch), scanCodeOf(static_cast<uint8_t>(ch))});
 }
 
 void SimPlatform::key(uint8_t character, uint8_t scanCode) {
@@ -227,8 +226,10 @@ VideoState SimPlatform::videoState() {
 void SimPlatform::setVideoMode(uint8_t mode) {
     mode_ = mode;
     textMode_ = mode == 1 || mode == 3 || mode == 7;
-    if (textMode_) resizeGrid(25, mode == 1 ? 40 : 80);
-    else cells_.assign(cells_.size(), Cell{});
+    if (textMode_)
+        resizeGrid(25, mode == 1 ? 40 : 80);
+    else
+        cells_.assign(cells_.size(), Cell{});
     cursorRow_ = cursorColumn_ = 1;
 }
 

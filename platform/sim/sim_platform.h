@@ -43,7 +43,7 @@ public:
     std::optional<std::size_t> inputFailAt;
     bool inputBuffered = true;  // a file read ahead; false: a pipe
     DeviceCondition inputFailure = DeviceCondition::other;
-    SimDevice output;   // redirected standard output, or the console's raw bytes
+    SimDevice output;  // redirected standard output, or the console's raw bytes
     SimDevice printer;
     uint8_t model = 0xFC;
     bool enhanced = true;
@@ -59,8 +59,8 @@ public:
     // The keyboard script. A press is delivered when the program waits, or at the
     // given check point (pump) count; typeAhead() keys are in the BIOS buffer at start.
     void press(KeyPress press, std::optional<BiosKey> bios, std::optional<int> atPump = std::nullopt);
-    void type(std::string_view text);       // ordinary keys, delivered one per wait
-    void typeAhead(std::string_view text);  // already in the buffer at start
+    void type(std::string_view text);               // ordinary keys, delivered one per wait
+    void typeAhead(std::string_view text);          // already in the buffer at start
     void key(uint8_t character, uint8_t scanCode);  // a BIOS pair, delivered at a wait
     void ctrlBreak(std::optional<int> atPump = std::nullopt);
     void ctrlNumLock(std::optional<int> atPump = std::nullopt);
@@ -70,8 +70,8 @@ public:
 
     // Observation.
     Cell cell(uint8_t row, uint8_t column) const;
-    std::string rowText(uint8_t row) const;             // characters, trailing blanks cut
-    std::vector<std::string> screenText() const;        // every row, trailing blanks cut
+    std::string rowText(uint8_t row) const;       // characters, trailing blanks cut
+    std::vector<std::string> screenText() const;  // every row, trailing blanks cut
     uint8_t rows() const { return rows_; }
     uint8_t columns() const { return columns_; }
     uint8_t cursorRow() const { return cursorRow_; }

@@ -32,8 +32,8 @@ constexpr Meaning otherKey = extended(unknownScanCode);
 constexpr Meaning breakKey{makeCode::scrollLock, BiosKey{0, 0}, true};
 constexpr Meaning pauseKey{makeCode::numLock, std::nullopt, true};
 constexpr Meaning printScreenKey{makeCode::printScreen, BiosKey{0, 0x72}, true};  // also key 72h
-constexpr Meaning lineFeed = character(0x0A, 0x24);            // Ctrl+Enter, as Ctrl+J
-constexpr Meaning ctrlBackspace{0x0E, BiosKey{0x7F, 0x0E}};    // 7Fh as a character, not Del
+constexpr Meaning lineFeed = character(0x0A, 0x24);                               // Ctrl+Enter, as Ctrl+J
+constexpr Meaning ctrlBackspace{0x0E, BiosKey{0x7F, 0x0E}};                       // 7Fh as a character, not Del
 
 // What Shift or Alt make of a key.
 enum class Modified : uint8_t {
@@ -52,43 +52,43 @@ struct KeyRow {
 // Keys by KeyboardEvent.code. Every other key types its character (see typedText).
 constexpr KeyRow keyTable[] = {
     // code          plain                          with Ctrl                        Shift or Alt
-    {"ArrowUp",      cursorBlock(0x48),             otherKey,                        Modified::otherKey},
-    {"ArrowDown",    cursorBlock(0x50),             otherKey,                        Modified::otherKey},
-    {"ArrowLeft",    cursorBlock(0x4B),             extended(0x73),                  Modified::otherKey},
-    {"ArrowRight",   cursorBlock(0x4D),             extended(0x74),                  Modified::otherKey},
-    {"Home",         cursorBlock(0x47),             extended(0x77),                  Modified::otherKey},
-    {"End",          cursorBlock(0x4F),             extended(0x75),                  Modified::otherKey},
-    {"PageUp",       cursorBlock(0x49),             otherKey,                        Modified::otherKey},
-    {"PageDown",     cursorBlock(0x51),             extended(0x76),                  Modified::otherKey},
-    {"Insert",       cursorBlock(0x52),             otherKey,                        Modified::otherKey},
-    {"Delete",       cursorBlock(0x53),             otherKey,                        Modified::otherKey},
-    {"F1",           extended(0x3B),                otherKey,                        Modified::otherKey},
-    {"F2",           extended(0x3C),                otherKey,                        Modified::otherKey},
-    {"F3",           extended(0x3D),                otherKey,                        Modified::otherKey},
-    {"F4",           extended(0x3E),                otherKey,                        Modified::otherKey},
-    {"F5",           extended(0x3F),                otherKey,                        Modified::otherKey},
-    {"F6",           extended(0x40),                otherKey,                        Modified::otherKey},
-    {"F7",           extended(0x41),                otherKey,                        Modified::otherKey},
-    {"F8",           extended(0x42),                otherKey,                        Modified::otherKey},
-    {"F9",           extended(0x43),                otherKey,                        Modified::otherKey},
-    {"F10",          extended(0x44),                otherKey,                        Modified::otherKey},
-    {"F11",          extended(0x85),                otherKey,                        Modified::otherKey},
-    {"F12",          extended(0x86),                otherKey,                        Modified::otherKey},
-    {"Enter",        character(0x0D, 0x1C),         lineFeed,                        Modified::shiftKeeps},
-    {"Backspace",    character(0x08, 0x0E),         ctrlBackspace,                   Modified::shiftKeeps},
-    {"Tab",          character(0x09, 0x0F),         otherKey,                        Modified::otherKey},
-    {"Escape",       character(0x1B, 0x01),         character(0x1B, 0x01),           Modified::shiftKeeps},
-    {"Pause",        pauseKey,                      breakKey,                        Modified::flagsOnly},
-    {"ScrollLock",   watchOnly(makeCode::scrollLock), breakKey,                      Modified::flagsOnly},
-    {"NumLock",      watchOnly(makeCode::numLock),  watchOnly(makeCode::numLock),    Modified::flagsOnly},
-    {"PrintScreen",  watchOnly(makeCode::printScreen), printScreenKey,               Modified::flagsOnly},
-    {"CapsLock",     watchOnly(makeCode::capsLock), watchOnly(makeCode::capsLock),   Modified::flagsOnly},
-    {"ShiftLeft",    watchOnly(makeCode::leftShift), watchOnly(makeCode::leftShift), Modified::flagsOnly},
-    {"ShiftRight",   watchOnly(makeCode::rightShift), watchOnly(makeCode::rightShift), Modified::flagsOnly},
-    {"ControlLeft",  watchOnly(makeCode::ctrl),     watchOnly(makeCode::ctrl),       Modified::flagsOnly},
-    {"ControlRight", watchOnly(makeCode::ctrl),     watchOnly(makeCode::ctrl),       Modified::flagsOnly},
-    {"AltLeft",      watchOnly(makeCode::alt),      watchOnly(makeCode::alt),        Modified::flagsOnly},
-    {"AltRight",     watchOnly(makeCode::alt),      watchOnly(makeCode::alt),        Modified::flagsOnly},
+    {"ArrowUp", cursorBlock(0x48), otherKey, Modified::otherKey},
+    {"ArrowDown", cursorBlock(0x50), otherKey, Modified::otherKey},
+    {"ArrowLeft", cursorBlock(0x4B), extended(0x73), Modified::otherKey},
+    {"ArrowRight", cursorBlock(0x4D), extended(0x74), Modified::otherKey},
+    {"Home", cursorBlock(0x47), extended(0x77), Modified::otherKey},
+    {"End", cursorBlock(0x4F), extended(0x75), Modified::otherKey},
+    {"PageUp", cursorBlock(0x49), otherKey, Modified::otherKey},
+    {"PageDown", cursorBlock(0x51), extended(0x76), Modified::otherKey},
+    {"Insert", cursorBlock(0x52), otherKey, Modified::otherKey},
+    {"Delete", cursorBlock(0x53), otherKey, Modified::otherKey},
+    {"F1", extended(0x3B), otherKey, Modified::otherKey},
+    {"F2", extended(0x3C), otherKey, Modified::otherKey},
+    {"F3", extended(0x3D), otherKey, Modified::otherKey},
+    {"F4", extended(0x3E), otherKey, Modified::otherKey},
+    {"F5", extended(0x3F), otherKey, Modified::otherKey},
+    {"F6", extended(0x40), otherKey, Modified::otherKey},
+    {"F7", extended(0x41), otherKey, Modified::otherKey},
+    {"F8", extended(0x42), otherKey, Modified::otherKey},
+    {"F9", extended(0x43), otherKey, Modified::otherKey},
+    {"F10", extended(0x44), otherKey, Modified::otherKey},
+    {"F11", extended(0x85), otherKey, Modified::otherKey},
+    {"F12", extended(0x86), otherKey, Modified::otherKey},
+    {"Enter", character(0x0D, 0x1C), lineFeed, Modified::shiftKeeps},
+    {"Backspace", character(0x08, 0x0E), ctrlBackspace, Modified::shiftKeeps},
+    {"Tab", character(0x09, 0x0F), otherKey, Modified::otherKey},
+    {"Escape", character(0x1B, 0x01), character(0x1B, 0x01), Modified::shiftKeeps},
+    {"Pause", pauseKey, breakKey, Modified::flagsOnly},
+    {"ScrollLock", watchOnly(makeCode::scrollLock), breakKey, Modified::flagsOnly},
+    {"NumLock", watchOnly(makeCode::numLock), watchOnly(makeCode::numLock), Modified::flagsOnly},
+    {"PrintScreen", watchOnly(makeCode::printScreen), printScreenKey, Modified::flagsOnly},
+    {"CapsLock", watchOnly(makeCode::capsLock), watchOnly(makeCode::capsLock), Modified::flagsOnly},
+    {"ShiftLeft", watchOnly(makeCode::leftShift), watchOnly(makeCode::leftShift), Modified::flagsOnly},
+    {"ShiftRight", watchOnly(makeCode::rightShift), watchOnly(makeCode::rightShift), Modified::flagsOnly},
+    {"ControlLeft", watchOnly(makeCode::ctrl), watchOnly(makeCode::ctrl), Modified::flagsOnly},
+    {"ControlRight", watchOnly(makeCode::ctrl), watchOnly(makeCode::ctrl), Modified::flagsOnly},
+    {"AltLeft", watchOnly(makeCode::alt), watchOnly(makeCode::alt), Modified::flagsOnly},
+    {"AltRight", watchOnly(makeCode::alt), watchOnly(makeCode::alt), Modified::flagsOnly},
 };
 
 // The control bytes that the terminal back end takes as the keyboard watch's keys; every
@@ -110,7 +110,8 @@ const KeyRow* rowOf(std::string_view code) {
 }
 
 Meaning meaningOf(const KeyRow& row, const BrowserKey& e) {
-    if (row.modified != Modified::flagsOnly && (e.alt || (e.shift && row.modified == Modified::otherKey))) return otherKey;
+    if (row.modified != Modified::flagsOnly && (e.alt || (e.shift && row.modified == Modified::otherKey)))
+        return otherKey;
     return e.ctrl ? row.withCtrl : row.plain;
 }
 
@@ -190,10 +191,8 @@ std::optional<PcKey> KeyTranslator::translate(const BrowserKey& event) {
     }
     const std::optional<Meaning> meaning = meaningOf(event);
     if (!meaning) return std::nullopt;
-    const KeyPress press{.makeCode = meaning->makeCode,
-                         .ctrl = event.ctrl || meaning->ctrl,
-                         .alt = event.alt,
-                         .shift = event.shift};
+    const KeyPress press{
+        .makeCode = meaning->makeCode, .ctrl = event.ctrl || meaning->ctrl, .alt = event.alt, .shift = event.shift};
     if (!event.code.empty()) held_[event.code] = press;
     return PcKey{press, meaning->bios};
 }

@@ -41,7 +41,9 @@ public:
     void draw();
 
 private:
-    std::size_t index(uint8_t row, uint8_t column) const { return static_cast<std::size_t>(row - 1) * columns_ + (column - 1); }
+    std::size_t index(uint8_t row, uint8_t column) const {
+        return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
+    }
 
     WebHost& host_;
     uint8_t columns_ = 80;

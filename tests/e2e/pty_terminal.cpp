@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <atomic>
 
 namespace velmorique::e2e {
 
@@ -76,9 +76,7 @@ std::string binaryPath() {
     return other && *other ? other : VELMORIQUE_BINARY;
 }
 
-std::string tempPath(const std::string& name) {
-    return "/tmp/velmorique_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const std::string& name) { return "/tmp/velmorique_" + std::to_string(getpid()) + "_" + name; }
 
 std::string writeTemp(const std::string& name, const std::string& content) {
     const std::string path = tempPath(name);
@@ -166,8 +164,10 @@ void PtyTerminal::send(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else pump(5);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            pump(5);
     }
 }
 
@@ -292,8 +292,7 @@ std::optional<int> PtyTerminal::waitExit(int ms) {
     // The kernel hands a program's last writes on to the master a little later, so the
     // screen is read until nothing more has come for a while.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (pump(50) && std::chrono::steady_clock::now() < deadline) {
-    }
+    while (pump(50) && std::chrono::steady_clock::now() < deadline) {}
     return status_;
 }
 
@@ -302,7 +301,8 @@ std::string PtyTerminal::row(int row) const {
     for (int c = 0; c < columns_; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, c}, &cell);
-        if (cell.chars[0] == 0) text.push_back(' ');
+        if (cell.chars[0] == 0)
+            text.push_back(' ');
         else
             for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) cp437::appendUtf8(text, cell.chars[i]);
     }

@@ -26,7 +26,7 @@ struct RunOptions {
     // false: a session of its own without a controlling terminal, the terminal only as
     // its standard handles (setsid in a terminal).
     bool controllingTerminal = true;
-    bool nonBlocking = false;  // the terminal's descriptors inherited in non-blocking mode
+    bool nonBlocking = false;         // the terminal's descriptors inherited in non-blocking mode
     std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, a background job)
 };
 

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -33,8 +33,6 @@ Shell runShell(const std::string& command) {
 }
 
 std::string crlf(const std::string& s) { return s + "\r\n"; }
-
-
 
 }  // namespace
 
@@ -164,7 +162,8 @@ TEST(Redirection, NonBlockingPipesWaitAndLoseNothing) {
     setNonBlocking(out[1]);
     const pid_t writer = spawn(open(in.c_str(), O_RDONLY), out[1]);
     close(out[1]);
-    for (int i = 0; i < 500 && stateOf(writer) != 'S' && stateOf(writer) != 'Z'; ++i) usleep(10000);  // it waits, or ended
+    for (int i = 0; i < 500 && stateOf(writer) != 'S' && stateOf(writer) != 'Z'; ++i)
+        usleep(10000);  // it waits, or ended
     std::string output;
     char buffer[65536];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));

@@ -29,11 +29,11 @@ std::string randomBytes(std::mt19937& rng, std::size_t n) {
 
 // Runs a shell command with $V as the program under a time limit, and gives its status.
 int shellStatus(const std::string& command) {
-    const std::string line = "export V='" + binaryPath() + "'; timeout -s KILL 20 sh -c '" + command + "' >/dev/null 2>&1";
+    const std::string line =
+        "export V='" + binaryPath() + "'; timeout -s KILL 20 sh -c '" + command + "' >/dev/null 2>&1";
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
 
 }  // namespace
 
@@ -69,7 +69,8 @@ TEST(Robustness, ClosedAndFailingHandles) {
     EXPECT_EQ(shellStatus("$V <&- >/dev/null"), 255);
     EXPECT_EQ(shellStatus("$V <&- >&-"), 255);
     EXPECT_EQ(shellStatus("$V 1 > /dev/full"), 255);
-    EXPECT_EQ(shellStatus("yes 1 | head -c 2000000 | tr \"\\\\n\" \"\\\\r\" | $V | head -c 10"), 0);  // the pipe closes early
+    EXPECT_EQ(shellStatus("yes 1 | head -c 2000000 | tr \"\\\\n\" \"\\\\r\" | $V | head -c 10"),
+              0);  // the pipe closes early
     // Endless piped input and an output whose reader has gone: the failure ends the run at
     // the next read, not never.
     const std::string status = tempPath("closed_output.status");
@@ -118,8 +119,8 @@ namespace {
 // Every catchable signal whose default action ends the process, but the interrupt,
 // which is the PC's Ctrl+Break.
 std::vector<int> terminatingSignals() {
-    return {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,  SIGUSR2,   SIGALRM,  SIGVTALRM, SIGPROF,
-            SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
+    return {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,   SIGUSR2,  SIGALRM,      SIGVTALRM, SIGPROF,
+            SIGXCPU, SIGPWR, SIGIO,   SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
 }
 
 std::string manyEntries(int count) {
@@ -312,11 +313,13 @@ TEST(Robustness, AKeyFloodStaysInTheTerminalAndSignalsAreTaken) {
         t.start(f.options);
         ASSERT_TRUE(t.waitForText("Dec...:")) << f.name;
         const long start = t.memoryKb("VmHWM");
-        t.floodUntil(burst, [] { return false; }, f.ms);
+        t.floodUntil(
+            burst, [] { return false; }, f.ms);
         const long peak = t.memoryKb("VmHWM");
         expectFlat(start, peak, f.name);
         kill(t.pid(), SIGTERM);
-        t.floodUntil(burst, [&] { return t.exited(); }, 3000);
+        t.floodUntil(
+            burst, [&] { return t.exited(); }, 3000);
         EXPECT_EQ(t.waitExit(), 128 + SIGTERM) << f.name;
         EXPECT_TRUE(t.termiosAsAtStart()) << f.name;
     }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int yellow = 11, brightWhite = 15, black = 0;
 
-
-
 void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
     const CellColour c = t.colour(row, column);
     EXPECT_FALSE(c.defaultForeground) << row << "," << column;
@@ -111,7 +109,7 @@ TEST(Terminal, NoColourGivesTheSameTextWithoutColours) {
 
 TEST(Terminal, EditingKeysGiveTheEditedEntry) {
     struct Chunk {
-        std::string keys;  // sent apart, so a lone Esc is told from a sequence
+        std::string keys;   // sent apart, so a lone Esc is told from a sequence
         std::string entry;  // the entry on the screen once the chunk is taken
     };
     struct Case {
@@ -119,15 +117,19 @@ TEST(Terminal, EditingKeysGiveTheEditedEntry) {
         std::string result;
     };
     const Case cases[] = {
-        {{{"12", "12"}, {"\x1b[D", "12"}, {"3\r", "13"}}, "00000000 00001101"},         // Left then overwrite: 13
-        {{{"12", "12"}, {"\x1b[D", "12"}, {"\x1b[2~", "12"}, {"3\r", "132"}}, "00000000 10000100"},  // Ins: 132
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"3\r", "13"}}, "00000000 00001101"},  // Left then overwrite: 13
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"\x1b[2~", "12"}, {"3\r", "132"}}, "00000000 10000100"},   // Ins: 132
         {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}, {"\r", "23"}}, "00000000 00010111"},  // Home, Del
         {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4\r", "134"}},
-         "00000000 10000110"},                                                            // Home, overwrite, End: 134
-        {{{"129\x7f" "8\r", "128"}}, "00000000 10000000"},                                // Backspace: 128
-        {{{"\t5\r", "        5"}}, "00000000 00000101"},                                  // Tab: blanks, then 5
-        {{{"99", "99"}, {"\x1b", ""}, {"7\r", "7"}}, "00000000 00000111"},                 // Esc alone erases: 7
-        {{{"1", "1"}, {"\x1bOD", "1"}, {"\x1bOC", "1"}, {"0\r", "10"}}, "00000000 00001010"},  // application-mode arrows
+         "00000000 10000110"},  // Home, overwrite, End: 134
+        {{{"129\x7f"
+           "8\r",
+           "128"}},
+         "00000000 10000000"},                                              // Backspace: 128
+        {{{"\t5\r", "        5"}}, "00000000 00000101"},                    // Tab: blanks, then 5
+        {{{"99", "99"}, {"\x1b", ""}, {"7\r", "7"}}, "00000000 00000111"},  // Esc alone erases: 7
+        {{{"1", "1"}, {"\x1bOD", "1"}, {"\x1bOC", "1"}, {"0\r", "10"}},
+         "00000000 00001010"},  // application-mode arrows
         {{{"4", "4"}, {"\x1b[1~", "4"}, {"\x1b[4~", "4"}, {"2\r", "42"}}, "00000000 00101010"},  // tmux's Home and End
     };
     for (const Case& c : cases) {
@@ -289,9 +291,9 @@ TEST(Terminal, SuspendedFromOutsideGivesTheTerminalBackAndTakesItAgain) {
     kill(t.pid(), SIGTSTP);
     ASSERT_TRUE(t.waitFor([&] { return t.processState() == 'T'; }));
     EXPECT_TRUE(t.termiosAsAtStart());  // while stopped, the terminal is as it was
-    t.prefill("\x1b[2J");  // the terminal is used meanwhile
+    t.prefill("\x1b[2J");               // the terminal is used meanwhile
     kill(t.pid(), SIGCONT);
-    EXPECT_TRUE(t.waitForText(banner));  // drawn again
+    EXPECT_TRUE(t.waitForText(banner));                             // drawn again
     EXPECT_TRUE(t.waitFor([&] { return !t.termiosAsAtStart(); }));  // raw again
     t.send("7\r");
     EXPECT_TRUE(t.waitForText("00000000 00000111"));
@@ -316,7 +318,8 @@ TEST(Terminal, KeysFromATerminalThatIsNotTheControllingOne) {
     t.start({.stdoutFile = out, .controllingTerminal = false});
     ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("Dec...:  ") != std::string::npos; }));
     t.send("5\r");  // Enter arrives as a CR
-    ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("00000000 00000101") != std::string::npos; })) << readFile(out);
+    ASSERT_TRUE(t.waitFor([&] { return readFile(out).find("00000000 00000101") != std::string::npos; }))
+        << readFile(out);
     // The typed entry shows on that terminal (its echo may still be on its way to the screen).
     EXPECT_TRUE(t.waitFor([&] { return t.screen().find("5") != std::string::npos; })) << t.screen();
     t.send("\x03");  // no signal comes from a terminal of another session: Ctrl+C is the editor's break
@@ -335,7 +338,12 @@ TEST(Terminal, TypedGlyphsAreCharactersNeverControls) {
     // the editor refuses them with a beep, as it does the overlong C0h 8Dh (a CR), a
     // surrogate and a code point above U+10FFFF. ☺ (01h) and ‼ (13h) are kept as characters,
     // and so are α (E0h) and ≡ (F0h), never taken for an extended key's prefix.
-    t.send("1☺♥♪←◘‼α≡" "\xC0\x8D" "\xED\xA0\x80" "\xF4\x90\x80\x80" "2");
+    t.send(
+        "1☺♥♪←◘‼α≡"
+        "\xC0\x8D"
+        "\xED\xA0\x80"
+        "\xF4\x90\x80\x80"
+        "2");
     EXPECT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  1☺‼α≡2" && t.bells() == 7 && t.waitingForKeys(); }))
         << t.screen() << t.bells() << " beeps";
     t.send("\x1b");
@@ -418,7 +426,8 @@ TEST(Terminal, ForeignKeySequencesAreConsumedWhole) {
         t.start({});
         ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
         t.send(c.keys);
-        ASSERT_TRUE(t.waitFor([&] { return t.bells() == c.bells && t.waitingForKeys(); })) << c.name << ": " << t.bells();
+        ASSERT_TRUE(t.waitFor([&] { return t.bells() == c.bells && t.waitingForKeys(); }))
+            << c.name << ": " << t.bells();
         t.send("5\r");
         EXPECT_TRUE(t.waitForText("00000000 00000101")) << c.name << "\n" << t.screen();
         EXPECT_EQ(t.row(3), "Dec...:  5") << c.name;
@@ -466,8 +475,7 @@ TEST(Terminal, ATerminalInheritedNonBlockingLosesNoOutput) {
         t.start({.stdinFile = in, .nonBlocking = nonBlocking});
         ASSERT_TRUE(t.waitForText("Dec...:"));
         // A terminal slow to read: the program's output fills it, and it must wait, not drop bytes.
-        while (!t.waitExitWithoutReading(10) && !(t.processState() == 'S' && t.waitChannel() != "do_wait")) {
-        }
+        while (!t.waitExitWithoutReading(10) && !(t.processState() == 'S' && t.waitChannel() != "do_wait")) {}
         EXPECT_EQ(t.waitExit(10000), 0) << nonBlocking;
         screens[nonBlocking] = t.screen();
     }

@@ -13,9 +13,9 @@ inline void runToADefinedEnd(SimPlatform& sim) {
     try {
         const int status = Program(sim).run();
         if (status != 0 && status != 255 && status < 128) std::abort();
-    } catch (const SimInputExhausted&) {
-    }
-    if (sim.cursorRow() < 1 || sim.cursorRow() > sim.rows() || sim.cursorColumn() < 1 || sim.cursorColumn() > sim.columns())
+    } catch (const SimInputExhausted&) {}
+    if (sim.cursorRow() < 1 || sim.cursorRow() > sim.rows() || sim.cursorColumn() < 1 ||
+        sim.cursorColumn() > sim.columns())
         std::abort();
 }
 

@@ -54,12 +54,12 @@ TEST(TextOutput, FitRule) {
         uint8_t startRow;  // where the text begins
     };
     const Case cases[] = {
-        {1, 80, 1},    // exactly screenColumns at column 1: one row
-        {70, 11, 1},   // a room of 11 holds 11
-        {70, 20, 2},   // but not 20
-        {70, 0, 1},    // an empty text always fits
-        {1, 256, 1},   // 256 at column 1: no new row first
-        {2, 256, 2},   // 256 elsewhere: always a new row
+        {1, 80, 1},   // exactly screenColumns at column 1: one row
+        {70, 11, 1},  // a room of 11 holds 11
+        {70, 20, 2},  // but not 20
+        {70, 0, 1},   // an empty text always fits
+        {1, 256, 1},  // 256 at column 1: no new row first
+        {2, 256, 2},  // 256 elsewhere: always a new row
     };
     for (const Case& c : cases) {
         Screen s(25, 80, 1, c.column);
@@ -84,7 +84,7 @@ TEST(TextOutput, FitRuleOnRedirectedOutputCountsFileColumns) {
     Screen s;
     s.sim.outputIsConsole = false;
     Console& c = s.start();
-    c.putText("1234567890");  // fileColumn 11
+    c.putText("1234567890");                  // fileColumn 11
     c.printLine(Text(std::string(71, 'x')));  // room 70: a line end first
     EXPECT_EQ(s.sim.output.bytes, "1234567890\r\n" + std::string(71, 'x') + "\r\n");
     EXPECT_EQ(c.state.fileColumn, 1);
@@ -138,13 +138,21 @@ TEST(TextOutput, ControlCharacters) {
     c.putText("\rd\ne");
     EXPECT_EQ(s.row(2), "d");
     EXPECT_EQ(s.row(3), "e");
-    c.putText("\x0b" "V");  // VT: row viewTop, column 1
+    c.putText(
+        "\x0b"
+        "V");  // VT: row viewTop, column 1
     EXPECT_EQ(s.row(1), "Vb      c");
-    c.putText("\x1f\x1f\x1c\x1c" "R");  // down twice, right twice
+    c.putText(
+        "\x1f\x1f\x1c\x1c"
+        "R");  // down twice, right twice
     EXPECT_EQ(s.row(3), "e  R");
-    c.putText("\x1e\x1d\x1d" "U");  // up, left twice
+    c.putText(
+        "\x1e\x1d\x1d"
+        "U");  // up, left twice
     EXPECT_EQ(s.row(2), "d U");
-    c.putText("\x0b\x1e\x1d" "Z");  // up and left at the top do nothing
+    c.putText(
+        "\x0b\x1e\x1d"
+        "Z");  // up and left at the top do nothing
     EXPECT_EQ(s.row(1), "Zb      c");
     c.putText("\x0c");  // FF clears the viewport and homes the cursor
     EXPECT_EQ(topRows(s.sim, 3), (std::vector<std::string>{"", "", ""}));
@@ -183,7 +191,8 @@ TEST(TextOutput, GlyphBytesAreShown) {
     Screen s;
     Console& c = s.start();
     std::string glyphs;
-    for (int b : {0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 20, 27, 127, 128, 155, 200, 255}) glyphs.push_back(static_cast<char>(b));
+    for (int b : {0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 20, 27, 127, 128, 155, 200, 255})
+        glyphs.push_back(static_cast<char>(b));
     c.putText(glyphs);
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         EXPECT_EQ(s.sim.cell(1, static_cast<uint8_t>(i + 1)).character, static_cast<uint8_t>(glyphs[i])) << i;
@@ -199,14 +208,14 @@ TEST(TextOutput, SetColourAttributesAndErrors) {
     EXPECT_EQ(c.state.attribute, 0x07);
     c.setColour(16 + 4, 1);
     EXPECT_EQ(c.state.attribute, 0x80 | 0x14);  // blinking red on blue
-    c.setColour({std::nullopt, 9});  // background 9: bit 3 never reaches the attribute
+    c.setColour({std::nullopt, 9});             // background 9: bit 3 never reaches the attribute
     EXPECT_EQ(c.state.attribute, 0x80 | 0x14);
     EXPECT_EQ(c.state.background, 9);
     c.setColour({std::nullopt, std::nullopt, 3});
     EXPECT_EQ(c.state.border, 3);
     const ConsoleState before = c.state;
-    for (auto bad : {std::initializer_list<std::optional<int>>{32, 0}, {7, 16}, {256}, {std::nullopt},
-                     {7, 0, 16}, {7, 0, 0, 1}}) {
+    for (auto bad :
+         {std::initializer_list<std::optional<int>>{32, 0}, {7, 16}, {256}, {std::nullopt}, {7, 0, 16}, {7, 0, 0, 1}}) {
         EXPECT_EQ(raisedBy([&] { c.setColour(bad); }), 5);
         EXPECT_EQ(c.state.attribute, before.attribute);
         EXPECT_EQ(c.state.foreground, before.foreground);
@@ -250,9 +259,9 @@ TEST(TextOutput, LayoutsAdoptedOrSwitched) {
         uint8_t chosenColumns;
     };
     const Case cases[] = {
-        {AdapterClass::vga, 3, 25, 80, true, false, 80},  {AdapterClass::vga, 1, 25, 40, true, false, 40},
-        {AdapterClass::ega, 3, 43, 80, true, false, 80},  {AdapterClass::vga, 3, 50, 80, true, false, 80},
-        {AdapterClass::ega, 3, 50, 80, true, true, 80},   {AdapterClass::cga, 3, 43, 80, true, true, 80},
+        {AdapterClass::vga, 3, 25, 80, true, false, 80},    {AdapterClass::vga, 1, 25, 40, true, false, 40},
+        {AdapterClass::ega, 3, 43, 80, true, false, 80},    {AdapterClass::vga, 3, 50, 80, true, false, 80},
+        {AdapterClass::ega, 3, 50, 80, true, true, 80},     {AdapterClass::cga, 3, 43, 80, true, true, 80},
         {AdapterClass::vga, 0x12, 30, 80, false, true, 80}, {AdapterClass::vga, 0x0D, 25, 40, false, true, 40},
     };
     for (const Case& c : cases) {
@@ -318,7 +327,7 @@ TEST(TextOutput, KeyLabelLine) {
         EXPECT_EQ(s.sim.cursorColumn(), 3);  // the cursor is put back
         for (int i = 0; i < 30; ++i) c.printLine(Text("line"));
         EXPECT_EQ(s.row(25), expected);  // scrolling leaves it in place
-        c.putText("\x0c");  // FF redraws it
+        c.putText("\x0c");               // FF redraws it
         EXPECT_EQ(s.row(25), expected);
     }
 }
@@ -356,10 +365,14 @@ TEST(TextOutput, DeviceFailureTable) {
         uint16_t error;
     };
     const Case cases[] = {
-        {DeviceCondition::sharingViolation, 70}, {DeviceCondition::writeProtected, 70},
-        {DeviceCondition::unitNotRecognised, 68}, {DeviceCondition::outOfPaper, 27},
-        {DeviceCondition::writeFault, 25}, {DeviceCondition::characterDeviceNotReady, 24},
-        {DeviceCondition::driveNotReady, 71}, {DeviceCondition::mediumNotRecognised, 72},
+        {DeviceCondition::sharingViolation, 70},
+        {DeviceCondition::writeProtected, 70},
+        {DeviceCondition::unitNotRecognised, 68},
+        {DeviceCondition::outOfPaper, 27},
+        {DeviceCondition::writeFault, 25},
+        {DeviceCondition::characterDeviceNotReady, 24},
+        {DeviceCondition::driveNotReady, 71},
+        {DeviceCondition::mediumNotRecognised, 72},
         {DeviceCondition::other, 57},
     };
     for (const Case& c : cases) {

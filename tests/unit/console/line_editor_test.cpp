@@ -52,7 +52,9 @@ struct Editor : SimHolder, RunHooks {
         editLine(editor, console, sim, *this);
         return entry();
     }
-    std::string entry() const { return std::string(reinterpret_cast<const char*>(editor.buffer.data()), editor.length); }
+    std::string entry() const {
+        return std::string(reinterpret_cast<const char*>(editor.buffer.data()), editor.length);
+    }
 };
 
 }  // namespace
@@ -85,7 +87,7 @@ TEST(LineEditor, CursorMovesAndDeletes) {
         {{S("ab  cd"), keys::home, keys::ctrlRight, S("X")}, "ab  Xd"},
         {{S("a.,b"), keys::home, keys::ctrlRight, S("X")}, "a.,X"},
         {{S("123"), keys::home, S("9"), keys::end, S("4")}, "9234"},
-        {{S("123"), keys::home, S("\b")}, "23"},          // Backspace at 0 takes the first character
+        {{S("123"), keys::home, S("\b")}, "23"},  // Backspace at 0 takes the first character
         {{S("123"), S("\b\b")}, "1"},
         {{S("123"), keys::home, keys::left, keys::end, keys::del}, "123"},  // silent at the edges
         {{S("123"), keys::home, keys::del}, "23"},
@@ -93,14 +95,14 @@ TEST(LineEditor, CursorMovesAndDeletes) {
         {{S("12345"), S("\x1b"), S("7")}, "7"},                    // Esc erases the whole entry
         {{S("12"), keys::right, S("3")}, "12 3"},                  // Right at the end adds a blank
         {{S("12"), keys::home, keys::right, S("x")}, "1x"},
-        {{S("\t1")}, "        1"},                                 // Tab stops count from the entry's start
+        {{S("\t1")}, "        1"},  // Tab stops count from the entry's start
         {{S("abc\t1")}, "abc     1"},
-        {{S("abcdefghij"), keys::home, S("\t")}, "        ij"},    // Tab overwrites in overwrite mode
+        {{S("abcdefghij"), keys::home, S("\t")}, "        ij"},  // Tab overwrites in overwrite mode
         {{S("ab"), keys::home, keys::ins, S("\t")}, "        ab"},
         {{S("1"), keys::up, keys::down, keys::pgUp, S("\x07\x0c")}, "1", 5},
         {{S("1"), keys::f1, keys::f10, keys::f12}, "1", 0},
-        {{S("1\x01\x1a")}, "1\x01\x1a"},                           // Ctrl+A and Ctrl+Z are characters
-        {{S("12\n3")}, "123"},                                     // Ctrl+J does nothing
+        {{S("1\x01\x1a")}, "1\x01\x1a"},  // Ctrl+A and Ctrl+Z are characters
+        {{S("12\n3")}, "123"},            // Ctrl+J does nothing
     };
     for (const Case& c : cases) {
         Editor e;
@@ -128,16 +130,18 @@ TEST(LineEditor, InsertModeEndsOnlyWithTheFirstElevenActions) {
     };
     using S = std::string;
     const Case cases[] = {
-        {keys::home, false}, {keys::end, false}, {keys::left, false}, {keys::right, false},
-        {keys::ctrlLeft, false}, {keys::ctrlRight, false}, {S("\x1b"), false}, {S("\x05"), false},
-        {S("x"), true}, {S("\b"), true}, {keys::del, true}, {S("\t"), true},
+        {keys::home, false},     {keys::end, false},       {keys::left, false}, {keys::right, false},
+        {keys::ctrlLeft, false}, {keys::ctrlRight, false}, {S("\x1b"), false},  {S("\x05"), false},
+        {S("x"), true},          {S("\b"), true},          {keys::del, true},   {S("\t"), true},
     };
     for (const Case& c : cases) {
         Editor e;
         e.type("abc");
         e.press(keys::ins);
-        if (const auto* text = std::get_if<std::string>(&c.action)) e.type(*text);
-        else e.press(std::get<BiosKey>(c.action));
+        if (const auto* text = std::get_if<std::string>(&c.action))
+            e.type(*text);
+        else
+            e.press(std::get<BiosKey>(c.action));
         e.type("\r");
         e.run();
         // The insert-state bit is left as it was at the entry's last step.
@@ -170,7 +174,7 @@ TEST(LineEditor, The255Limit) {
 TEST(LineEditor, ABatchIsRefusedAsAWhole) {
     Editor e;
     e.sim.typeAhead(std::string(250, '1'));
-    e.sim.typeAhead("\x12");       // Ctrl+R: insert mode
+    e.sim.typeAhead("\x12");        // Ctrl+R: insert mode
     e.sim.typeAhead("abcdefghij");  // one batch of 10: too many for the 5 places left
     e.sim.typeAhead("\r");
     EXPECT_EQ(e.run(), std::string(250, '1'));
@@ -212,7 +216,7 @@ TEST(LineEditor, LastColumnMovesTheCursorToTheNextRowAtOnce) {
     e.run("Dec...:  ");
     EXPECT_EQ(e.console.state.cursorRow, 4);
     EXPECT_EQ(e.console.state.cursorColumn, 1);
-    e.console.newLine();  // what the prompt writes next
+    e.console.newLine();                      // what the prompt writes next
     EXPECT_EQ(e.console.state.cursorRow, 5);  // row 4 stays empty
     EXPECT_EQ(e.sim.rowText(4), "");
 }
@@ -233,8 +237,9 @@ TEST(LineEditor, CtrlTShowsAndClearsTheLabels) {
         e.type("12\x14");
         e.type("\r");
         EXPECT_EQ(e.run(), "12");
-        const std::string labels = columns == 80 ? "1       2       3       4       5       6       7       8       9       10"
-                                                 : "1       2       3       4       5";
+        const std::string labels = columns == 80
+                                       ? "1       2       3       4       5       6       7       8       9       10"
+                                       : "1       2       3       4       5";
         EXPECT_EQ(e.sim.rowText(25), labels);
         EXPECT_EQ(e.sim.rowText(3), "12");
         LineEditor second;
@@ -265,7 +270,9 @@ TEST(LineEditor, TypedGlyphsNeverActAsControls) {
     Editor e;
     for (const uint8_t glyph : {0x01, 0x03, 0x0D, 0x1B, 0x08, 0x13, 0xE0, 0xF0}) e.sim.key(glyph, 0);
     e.type("7\r");
-    EXPECT_EQ(e.run(), "\x01\x13\xE0\xF0" "7");  // α and ≡ are characters, not extended-key prefixes
+    EXPECT_EQ(e.run(),
+              "\x01\x13\xE0\xF0"
+              "7");  // α and ≡ are characters, not extended-key prefixes
     EXPECT_EQ(e.sim.beeps(), 4);
     EXPECT_EQ(translateBiosKey({0x03, 0x2E}, true).editCode, editCode::breakKey);  // Ctrl+C itself still breaks
 }
@@ -285,13 +292,19 @@ TEST(LineEditor, RedirectedInput) {
     };
     const Case cases[] = {
         {"12\r\n", "12", 0},
-        {"\n12\r", "12", 0},              // the LF of the line before is ignored
+        {"\n12\r", "12", 0},  // the LF of the line before is ignored
         {"1\t2\r", "1       2", 0},
-        {"12\x1b" "34\r", "34", 0},
+        {"12\x1b"
+         "34\r",
+         "34", 0},
         {"123\b\r", "12", 0},
-        {"1\x1a" "2\r", "1\x1a" "2", 0},
-        {"12", "", 62},                    // the end of input even after a line without CR
-        {"12\n34\n", "", 62},               // LF alone never finishes an entry
+        {"1\x1a"
+         "2\r",
+         "1\x1a"
+         "2",
+         0},
+        {"12", "", 62},        // the end of input even after a line without CR
+        {"12\n34\n", "", 62},  // LF alone never finishes an entry
     };
     for (const Case& c : cases) {
         Editor e;

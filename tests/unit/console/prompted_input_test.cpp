@@ -31,8 +31,8 @@ TEST(ScanTextField, Fields) {
         {"  12  ", "12", 0},
         {"1 2", "1 2", 0},
         {"\" \"", " ", 0},
-        {"\"12", "12", 0},           // a missing closing quote is accepted
-        {"ab\"c", "ab\"c", 0},       // a quote inside a plain text is ordinary
+        {"\"12", "12", 0},      // a missing closing quote is accepted
+        {"ab\"c", "ab\"c", 0},  // a quote inside a plain text is ordinary
         {"1,2", "1", ','},
         {",", "", ','},
         {"\"12\"x", "12", 'x'},
@@ -58,12 +58,11 @@ TEST(PromptLine, MalformedLinesAreAnsweredWithRedoFromStart) {
     SimPlatform sim;
     sim.type("1,2\r\"12\"x\r7\r\r");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(topRows(sim, 13), (std::vector<std::string>{
-                                    banner, "",                            //
-                                    "Dec...:  1,2", "", "Redo from start",  //
-                                    "Dec...:  \"12\"x", "", "Redo from start",
-                                    "Dec...:  7", "00000000 00000111", "",  //
-                                    "Dec...:", ""}));
+    EXPECT_EQ(topRows(sim, 13), (std::vector<std::string>{banner, "",                             //
+                                                          "Dec...:  1,2", "", "Redo from start",  //
+                                                          "Dec...:  \"12\"x", "", "Redo from start", "Dec...:  7",
+                                                          "00000000 00000111", "",  //
+                                                          "Dec...:", ""}));
 }
 
 TEST(PromptLine, QuotedAndPlainFieldsReachTheReader) {
@@ -95,8 +94,8 @@ TEST(PromptLine, RedirectedOutputWithTheKeyboard) {
     sim.key(0xE0, 0x47);  // Home
     sim.type("\r\r");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(sim.output.bytes, bannerBytes + "Dec...:  \x07" + crlf("12") + crlf("00000000 00001100") +
-                                    crlf("") + crlf("Dec...:  "));
+    EXPECT_EQ(sim.output.bytes,
+              bannerBytes + "Dec...:  \x07" + crlf("12") + crlf("00000000 00001100") + crlf("") + crlf("Dec...:  "));
     // The screen shows only what was typed, and the line ends.
     EXPECT_EQ(sim.rowText(1), "12");
     EXPECT_EQ(sim.cursorRow(), 3);

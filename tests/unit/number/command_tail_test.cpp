@@ -13,10 +13,13 @@ TEST(CommandTail, SkipsBlanksCopiesToTerminatorAndUpperCases) {
     const Case cases[] = {
         {"   1000  \r", "1000  "},
         {"abc\tdef\r", "ABC\tDEF"},
-        {"\t12\r", "\t12"},                   // only 20h is skipped
-        {std::string("12\0" "34\r", 6), "12"},  // copy stops at 00h
+        {"\t12\r", "\t12"},  // only 20h is skipped
+        {std::string("12\0"
+                     "34\r",
+                     6),
+         "12"},  // copy stops at 00h
         {"1e3\rjunk", "1E3"},
-        {"\x81z{\xe1\r", "\x81Z{\xe1"},       // bytes outside a..z unchanged
+        {"\x81z{\xe1\r", "\x81Z{\xe1"},  // bytes outside a..z unchanged
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(commandTail(c.tail).view(), c.expected) << c.tail;

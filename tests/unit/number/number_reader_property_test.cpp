@@ -80,12 +80,18 @@ private:
         static const char* signs[] = {"", "", "-", "+"};
         std::string s = signs[pick(4)];
         const int shape = pick(6);
-        if (shape == 0) s += digits(1 + pick(40));
-        else if (shape == 1) s += digits(pick(12)) + "." + digits(pick(12));
-        else if (shape == 2) s += "0." + std::string(pick(30), '0') + digits(1 + pick(25));
-        else if (shape == 3) s += digits(1 + pick(20)) + exponent();
-        else if (shape == 4) s += digits(1 + pick(8)) + "." + digits(pick(30)) + exponent();
-        else s += std::string(pick(140), '0') + digits(1 + pick(5));
+        if (shape == 0)
+            s += digits(1 + pick(40));
+        else if (shape == 1)
+            s += digits(pick(12)) + "." + digits(pick(12));
+        else if (shape == 2)
+            s += "0." + std::string(pick(30), '0') + digits(1 + pick(25));
+        else if (shape == 3)
+            s += digits(1 + pick(20)) + exponent();
+        else if (shape == 4)
+            s += digits(1 + pick(8)) + "." + digits(pick(30)) + exponent();
+        else
+            s += std::string(pick(140), '0') + digits(1 + pick(5));
         return s + suffix();
     }
     std::string radixEntry() {
@@ -99,10 +105,12 @@ private:
     }
     std::string nearTie() {
         static const char* bases[] = {"2147483647", "2147483646", "-2147483648", "-2147483647", "2", "3", "0", "-1"};
-        static const char* fractions[] = {".5", ".49999999999", ".50000000001", ".4999999999999999999999", ".5000000000000000000001"};
+        static const char* fractions[] = {".5", ".49999999999", ".50000000001", ".4999999999999999999999",
+                                          ".5000000000000000000001"};
         std::string s = std::string(bases[pick(8)]) + fractions[pick(5)];
         if (pick(4) == 0) s = pick(2) ? "1.7976931348623157E308" : "1.797693134862315" + digits(1 + pick(5)) + "E308";
-        if (pick(6) == 0) s = pick(2) ? "2.47032822920623" + digits(1 + pick(8)) + "E-324" : "4.94065645841246" + digits(3) + "E-324";
+        if (pick(6) == 0)
+            s = pick(2) ? "2.47032822920623" + digits(1 + pick(8)) + "E-324" : "4.94065645841246" + digits(3) + "E-324";
         return s + suffix();
     }
     std::string junk() {
@@ -175,13 +183,15 @@ private:
         }
     }
     std::string rangeEnd() {
-        static const char* ends[] = {"2147483647", "2147483648", "2147483646", "2147483649", "4294967295", "4294967296"};
+        static const char* ends[] = {"2147483647", "2147483648", "2147483646",
+                                     "2147483649", "4294967295", "4294967296"};
         std::string s = ends[pick(6)];
         if (pick(2)) s.append(".").append(fractionOf(1 + pick(12)));
         return s;
     }
     std::string longDigits() {  // 18 to 21 significant digits, some behind a point
-        const std::string digits = std::string(pick(3), '0') + static_cast<char>('1' + pick(9)) + fractionOf(17 + pick(4));
+        const std::string digits =
+            std::string(pick(3), '0') + static_cast<char>('1' + pick(9)) + fractionOf(17 + pick(4));
         if (pick(2)) return digits;
         const auto point = static_cast<std::size_t>(1 + pick(static_cast<int>(digits.size()) - 1));
         return digits.substr(0, point).append(".").append(digits.substr(point));

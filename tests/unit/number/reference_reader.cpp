@@ -244,9 +244,12 @@ double radix(const std::string& w, std::size_t i) {
     for (; i < w.size(); ++i, ++digits) {
         const char c = up(w[i]);
         int d = -1;
-        if (c >= '0' && c <= '7') d = c - '0';
-        else if (base == 16 && c >= '8' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '7')
+            d = c - '0';
+        else if (base == 16 && c >= '8' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         if (d < 0) break;
         n = n * base + d;
         if (n >= (uint64_t{1} << 32)) throw Raise{6};

@@ -9,8 +9,8 @@ namespace velmorique::reference {
 
 struct Outcome {
     bool raised = false;
-    int number = 0;     // the error, when raised
-    double value = 0;   // readNumber's result
+    int number = 0;    // the error, when raised
+    double value = 0;  // readNumber's result
     bool operator==(const Outcome& o) const;
 };
 

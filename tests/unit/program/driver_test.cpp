@@ -35,11 +35,9 @@ TEST(Driver, CommandTextReachesTheReader) {
         const char* line;
     };
     const Case cases[] = {
-        {"&hff\r", "00000000 11111111"},     // upper-cased before reading
-        {"\t5\r", "00000000 00000101"},      // a tab stays, and the reader passes it
-        {"1e3\r", "00000011 11101000"},
-        {"-1\r", "11111111 11111111"},
-        {"abc\r", "00000000 00000000"},
+        {"&hff\r", "00000000 11111111"},  // upper-cased before reading
+        {"\t5\r", "00000000 00000101"},   // a tab stays, and the reader passes it
+        {"1e3\r", "00000011 11101000"},  {"-1\r", "11111111 11111111"}, {"abc\r", "00000000 00000000"},
     };
     for (const Case& c : cases) {
         SimPlatform sim;
@@ -54,8 +52,8 @@ TEST(Driver, InteractiveModeRepeatsUntilAnEmptyEntry) {
     redirectBoth(sim, "1000\r\n-2\r\n\r\n");
     EXPECT_EQ(runProgram(sim), 0);
     const std::string expected = bannerBytes +  //
-                                 crlf("Dec...:  1000") + crlf("00000011 11101000") + crlf("") +
-                                 crlf("Dec...:  -2") + crlf("11111111 11111110") + crlf("") +  //
+                                 crlf("Dec...:  1000") + crlf("00000011 11101000") + crlf("") + crlf("Dec...:  -2") +
+                                 crlf("11111111 11111110") + crlf("") +  //
                                  crlf("Dec...:  ");
     EXPECT_EQ(sim.output.bytes, expected);
 }
@@ -91,6 +89,7 @@ TEST(Driver, NumberTooLargeAtThePromptEndsTheRun) {
     SimPlatform sim;
     sim.type("99999999999\r5\r");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(topRows(sim, 5), (std::vector<std::string>{banner, "", "Dec...:  99999999999", "That number is too large", ""}));
+    EXPECT_EQ(topRows(sim, 5),
+              (std::vector<std::string>{banner, "", "Dec...:  99999999999", "That number is too large", ""}));
     EXPECT_EQ(sim.keysLeft(), 2u);  // no further prompt took the rest
 }

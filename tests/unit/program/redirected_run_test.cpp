@@ -40,14 +40,47 @@ Outcome runRedirected(const std::string& input, const RedirectedRun& how) {
 // Entries of every shape a user feeds, with the line feeds, blanks and tabs around them.
 std::string randomLine(std::mt19937& rng) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    static const char* shapes[] = {"7", "-42", "+5", "-0", "2147483647", "-2147483648", "2147483648", "-2147483649",
-                                   "9999999999", "12345678901", "0000000001", "1,2", "\"3\"", "1 2 3", "123.456",
-                                   "1.5E3", "2D-2", "&HFF", "&O17", "12%", "3&", "1.5!", "2#", "- 5", "", "abc",
-                                   "007", "1E400", "40000%", "\x1b" "5", "12\x08" "3", "\x0b" "9"};
+    static const char* shapes[] = {"7",
+                                   "-42",
+                                   "+5",
+                                   "-0",
+                                   "2147483647",
+                                   "-2147483648",
+                                   "2147483648",
+                                   "-2147483649",
+                                   "9999999999",
+                                   "12345678901",
+                                   "0000000001",
+                                   "1,2",
+                                   "\"3\"",
+                                   "1 2 3",
+                                   "123.456",
+                                   "1.5E3",
+                                   "2D-2",
+                                   "&HFF",
+                                   "&O17",
+                                   "12%",
+                                   "3&",
+                                   "1.5!",
+                                   "2#",
+                                   "- 5",
+                                   "",
+                                   "abc",
+                                   "007",
+                                   "1E400",
+                                   "40000%",
+                                   "\x1b"
+                                   "5",
+                                   "12\x08"
+                                   "3",
+                                   "\x0b"
+                                   "9"};
     std::string line(pick(3), '\n');
     line += std::string(pick(3) == 0 ? pick(250) : pick(3), ' ');
-    if (pick(4) == 0) line += std::to_string(static_cast<int64_t>(rng()) - 2147483648LL);
-    else line += shapes[pick(std::size(shapes))];
+    if (pick(4) == 0)
+        line += std::to_string(static_cast<int64_t>(rng()) - 2147483648LL);
+    else
+        line += shapes[pick(std::size(shapes))];
     line += std::string(pick(4), ' ');
     if (pick(40) == 0) line += "\t9";
     return line + "\r";

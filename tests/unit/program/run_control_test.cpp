@@ -177,8 +177,7 @@ TEST(ErrorTrap, HandlerEnds) {
         const char* line3;
     };
     const Case cases[] = {
-        {"1E10\r", 0, "That number is too large"},
-        {"40000%\r", 0, ""},  // error 13: silent
+        {"1E10\r", 0, "That number is too large"}, {"40000%\r", 0, ""},  // error 13: silent
     };
     for (const Case& c : cases) {
         SimPlatform sim;
@@ -193,20 +192,19 @@ TEST(ErrorTrap, EndOfRedirectedInputAfterALastLine) {
     SimPlatform sim;
     redirectBoth(sim, "5\r\n");
     EXPECT_EQ(runProgram(sim), 0);
-    EXPECT_EQ(sim.output.bytes, bannerBytes + crlf("Dec...:  5") + crlf("00000000 00000101") + crlf("") +
-                                    "Dec...:  ");
+    EXPECT_EQ(sim.output.bytes, bannerBytes + crlf("Dec...:  5") + crlf("00000000 00000101") + crlf("") + "Dec...:  ");
 }
 
 TEST(ErrorTrap, ErrorInsideTheHandlerIsUntrapped) {
     SimPlatform sim;
     sim.tail = "1E10\r";
-    sim.ctrlPrintScreen(1);  // the echo is on from the first check point
+    sim.ctrlPrintScreen(1);   // the echo is on from the first check point
     sim.printer.failAt = 80;  // the banner and its empty line take 74 bytes: fails inside the message
     sim.printer.failure = DeviceCondition::outOfPaper;
     sim.type("x");
     EXPECT_EQ(runProgram(sim), 255);
     EXPECT_EQ(topRows(sim, 7), (std::vector<std::string>{banner, "", "That n", "Out of paper in module VELMORIQUE", "",
-                                                          "Press any key to return to system", ""}));
+                                                         "Press any key to return to system", ""}));
     EXPECT_EQ(sim.keysLeft(), 0u);
 }
 

@@ -51,8 +51,7 @@ inline std::vector<std::string> topRows(const SimPlatform& sim, std::size_t n) {
     return rows;
 }
 
-inline const std::string banner =
-    "Quorvantile's Velmorique v1.0                           16-bit pattern";
+inline const std::string banner = "Quorvantile's Velmorique v1.0                           16-bit pattern";
 
 inline std::string crlf(std::string s) { return s + "\r\n"; }
 

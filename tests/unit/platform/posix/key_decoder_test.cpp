@@ -26,19 +26,17 @@ TEST(KeyDecoder, SequencesToPcKeys) {
         BiosKey key;
     };
     const Case cases[] = {
-        {"a", {'a', 0x1E}},          {"\r", {0x0D, 0x1C}},        {"\x7f", {0x08, 0x0E}},
-        {"\x08", {0x08, 0x0E}},      {"\t", {0x09, 0x0F}},        {"\x1b[A", {0xE0, 0x48}},
-        {"\x1bOB", {0xE0, 0x50}},    {"\x1b[C", {0xE0, 0x4D}},    {"\x1b[D", {0xE0, 0x4B}},
-        {"\x1b[H", {0xE0, 0x47}},    {"\x1b[F", {0xE0, 0x4F}},    {"\x1bOH", {0xE0, 0x47}},
-        {"\x1b[1~", {0xE0, 0x47}},   {"\x1b[4~", {0xE0, 0x4F}},   {"\x1b[7~", {0xE0, 0x47}},
-        {"\x1b[8~", {0xE0, 0x4F}},   {"\x1b[2~", {0xE0, 0x52}},   {"\x1b[3~", {0xE0, 0x53}},
-        {"\x1b[5~", {0xE0, 0x49}},   {"\x1b[6~", {0xE0, 0x51}},   {"\x1bOP", {0, 0x3B}},
-        {"\x1bOS", {0, 0x3E}},       {"\x1b[15~", {0, 0x3F}},     {"\x1b[21~", {0, 0x44}},
-        {"\x1b[23~", {0, 0x85}},     {"\x1b[24~", {0, 0x86}},     {"\x1b[1;5D", {0, 0x73}},
-        {"\x1b[1;5C", {0, 0x74}},    {"\x1b[1;5H", {0, 0x77}},    {"\x1b[1;5F", {0, 0x75}},
-        {"\x1b[6;5~", {0, 0x76}},    {"\x1b[Z", {0, 0xFF}},       {"\x1b[1;2P", {0, 0xFF}},
-        {"\x1b[1;3A", {0, 0xFF}},    {"\x1bx", {0, 0xFF}},        {"\x1b[99~", {0, 0xFF}},
-        {"é", {0x82, 0}},            {"⌂", {0x7F, 0}},            {"☺", {0x01, 0}},         {"€", {0, 0xFF}},            {"\x10", {0, 0x72}},
+        {"a", {'a', 0x1E}},        {"\r", {0x0D, 0x1C}},      {"\x7f", {0x08, 0x0E}},    {"\x08", {0x08, 0x0E}},
+        {"\t", {0x09, 0x0F}},      {"\x1b[A", {0xE0, 0x48}},  {"\x1bOB", {0xE0, 0x50}},  {"\x1b[C", {0xE0, 0x4D}},
+        {"\x1b[D", {0xE0, 0x4B}},  {"\x1b[H", {0xE0, 0x47}},  {"\x1b[F", {0xE0, 0x4F}},  {"\x1bOH", {0xE0, 0x47}},
+        {"\x1b[1~", {0xE0, 0x47}}, {"\x1b[4~", {0xE0, 0x4F}}, {"\x1b[7~", {0xE0, 0x47}}, {"\x1b[8~", {0xE0, 0x4F}},
+        {"\x1b[2~", {0xE0, 0x52}}, {"\x1b[3~", {0xE0, 0x53}}, {"\x1b[5~", {0xE0, 0x49}}, {"\x1b[6~", {0xE0, 0x51}},
+        {"\x1bOP", {0, 0x3B}},     {"\x1bOS", {0, 0x3E}},     {"\x1b[15~", {0, 0x3F}},   {"\x1b[21~", {0, 0x44}},
+        {"\x1b[23~", {0, 0x85}},   {"\x1b[24~", {0, 0x86}},   {"\x1b[1;5D", {0, 0x73}},  {"\x1b[1;5C", {0, 0x74}},
+        {"\x1b[1;5H", {0, 0x77}},  {"\x1b[1;5F", {0, 0x75}},  {"\x1b[6;5~", {0, 0x76}},  {"\x1b[Z", {0, 0xFF}},
+        {"\x1b[1;2P", {0, 0xFF}},  {"\x1b[1;3A", {0, 0xFF}},  {"\x1bx", {0, 0xFF}},      {"\x1b[99~", {0, 0xFF}},
+        {"é", {0x82, 0}},          {"⌂", {0x7F, 0}},          {"☺", {0x01, 0}},          {"€", {0, 0xFF}},
+        {"\x10", {0, 0x72}},
     };
     for (const Case& c : cases) EXPECT_EQ(biosOf(c.bytes), c.key) << c.bytes.substr(1);
 }
@@ -76,7 +74,7 @@ TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->row, 12);
     EXPECT_EQ(report->column, 40);
-    EXPECT_EQ(d.takeKeys().size(), 1u);  // the key before it is kept
+    EXPECT_EQ(d.takeKeys().size(), 1u);                                       // the key before it is kept
     for (char c : std::string("\x1b[1;2R")) d.feed(static_cast<uint8_t>(c));  // Shift+F3 later
     EXPECT_FALSE(d.takeCursorReport().has_value());
     EXPECT_EQ(d.takeKeys().size(), 1u);
@@ -98,18 +96,21 @@ TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
         std::vector<BiosKey> keys;
     };
     const Case cases[] = {
-        {"\x1b[[A", {{0, 0x3B}}},                           // the Linux console's F1
-        {"\x1b[[E", {{0, 0x3F}}},                           // and F5
+        {"\x1b[[A", {{0, 0x3B}}},  // the Linux console's F1
+        {"\x1b[[E", {{0, 0x3F}}},  // and F5
         {"\x1b[[Z", {unknownKey}},
-        {"\x1b[M !\"5", {unknownKey, {'5', 0x06}}},         // an old mouse report: three bytes of any value
-        {"\x1b[M\xff\x80\x90" "5", {unknownKey, {'5', 0x06}}},
-        {"\x1b[<0;12;5M5", {unknownKey, {'5', 0x06}}},      // an SGR mouse report
-        {"\x1bO2P", {unknownKey}},                          // a modified SS3 key
+        {"\x1b[M !\"5", {unknownKey, {'5', 0x06}}},  // an old mouse report: three bytes of any value
+        {"\x1b[M\xff\x80\x90"
+         "5",
+         {unknownKey, {'5', 0x06}}},
+        {"\x1b[<0;12;5M5", {unknownKey, {'5', 0x06}}},                        // an SGR mouse report
+        {"\x1bO2P", {unknownKey}},                                            // a modified SS3 key
         {"\x1b[" + std::string(100, '1') + "~5", {unknownKey, {'5', 0x06}}},  // over-long, then its final byte
-        {"\x1b[12\r", {unknownKey, {0x0D, 0x1C}}},          // cut by a control: it acts after the one beep
+        {"\x1b[12\r", {unknownKey, {0x0D, 0x1C}}},  // cut by a control: it acts after the one beep
     };
     for (const Case& c : cases) EXPECT_EQ(biosKeys(c.bytes), c.keys) << c.bytes.substr(1);
-    EXPECT_EQ(biosKeys("\x1b[" + std::string(100, '1'), true), std::vector<BiosKey>{unknownKey});  // no final byte at all
+    EXPECT_EQ(biosKeys("\x1b[" + std::string(100, '1'), true),
+              std::vector<BiosKey>{unknownKey});  // no final byte at all
 }
 
 TEST(KeyDecoder, TypedGlyphsAreCharactersAndMalformedUtf8IsOneUnknownKey) {
@@ -118,15 +119,23 @@ TEST(KeyDecoder, TypedGlyphsAreCharactersAndMalformedUtf8IsOneUnknownKey) {
         std::vector<BiosKey> keys;
     };
     const Case cases[] = {
-        {"♥", {{0x03, 0}}}, {"♪", {{0x0D, 0}}}, {"←", {{0x1B, 0}}}, {"◘", {{0x08, 0}}}, {"‼", {{0x13, 0}}},
-        {"α", {{0xE0, 0}}}, {"≡", {{0xF0, 0}}}, {"é", {{0x82, 0}}},  // never an extended key's prefix
-        {"\xC0\x8D", {unknownKey}},              // an overlong CR
-        {"\xE0\x80\x8D", {unknownKey}},          // and a longer one
-        {"\xED\xA0\x80", {unknownKey}},          // a surrogate
-        {"\xF4\x90\x80\x80", {unknownKey}},      // above U+10FFFF
+        {"♥", {{0x03, 0}}},
+        {"♪", {{0x0D, 0}}},
+        {"←", {{0x1B, 0}}},
+        {"◘", {{0x08, 0}}},
+        {"‼", {{0x13, 0}}},
+        {"α", {{0xE0, 0}}},
+        {"≡", {{0xF0, 0}}},
+        {"é", {{0x82, 0}}},                  // never an extended key's prefix
+        {"\xC0\x8D", {unknownKey}},          // an overlong CR
+        {"\xE0\x80\x8D", {unknownKey}},      // and a longer one
+        {"\xED\xA0\x80", {unknownKey}},      // a surrogate
+        {"\xF4\x90\x80\x80", {unknownKey}},  // above U+10FFFF
         {"\xF5\x80\x80\x80", {unknownKey}},
-        {"\x80", {unknownKey}},                  // a stray continuation byte
-        {"\xC3" "a", {unknownKey, {'a', 0x1E}}},  // cut short by a plain byte, which counts
+        {"\x80", {unknownKey}},  // a stray continuation byte
+        {"\xC3"
+         "a",
+         {unknownKey, {'a', 0x1E}}},  // cut short by a plain byte, which counts
     };
     for (const Case& c : cases) EXPECT_EQ(biosKeys(c.bytes), c.keys) << c.bytes;
     for (const DecodedKey& key : decode("♥‼⌂")) {  // no glyph is a watch key

@@ -45,5 +45,5 @@ TEST(TerminalRenderer, RepaintDrawsWhatWasWrittenAndScrolled) {
     EXPECT_EQ(out.rfind("\x1b[0mab", 0), 0u) << out;  // the cursor already stands at row 1, column 1
     EXPECT_NE(out.find("\x1b[2;5H\x1b[0mz"), std::string::npos) << out;
     EXPECT_EQ(out.find("\x1b[4;"), std::string::npos) << out;  // nothing was ever written on row 4
-    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);  // the cursor hidden again, as last asked
+    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);       // the cursor hidden again, as last asked
 }

@@ -29,8 +29,12 @@ TEST(Cp437, Utf8BothWays) {
     std::string ascii;
     for (uint8_t b : {0x01, 0x41, 0x9B}) cp437::appendGlyph(ascii, b, false);
     EXPECT_EQ(ascii, "?A?");
-    EXPECT_EQ(cp437::fromUtf8("é1€"), "\x82" "1?");
-    EXPECT_EQ(cp437::fromUtf8("\xff" "a\xc3"), "?a?");  // broken UTF-8 never reads past the text
+    EXPECT_EQ(cp437::fromUtf8("é1€"),
+              "\x82"
+              "1?");
+    EXPECT_EQ(cp437::fromUtf8("\xff"
+                              "a\xc3"),
+              "?a?");  // broken UTF-8 never reads past the text
 }
 
 TEST(Cp437, Utf8IsDecodedStrictly) {
@@ -41,5 +45,7 @@ TEST(Cp437, Utf8IsDecodedStrictly) {
     for (const char* malformed : {"\xC0\x8D", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xED\xBF\xBF",
                                   "\xF4\x90\x80\x80", "\xC3", "\xC3\x41", "\x80", ""})
         EXPECT_FALSE(cp437::decodeUtf8(malformed).has_value()) << malformed;
-    EXPECT_EQ(cp437::fromUtf8("1\xC0\x8D" "2"), "1??2");  // an overlong CR never cuts a command line
+    EXPECT_EQ(cp437::fromUtf8("1\xC0\x8D"
+                              "2"),
+              "1??2");  // an overlong CR never cuts a command line
 }

@@ -25,7 +25,8 @@ std::optional<DecodedKey> fromTerminal(std::string_view bytes) {
 }
 
 std::string describe(const BrowserKey& e) {
-    return std::string(e.ctrl ? "Ctrl+" : "") + (e.alt ? "Alt+" : "") + (e.shift ? "Shift+" : "") + e.code + " '" + e.key + "'";
+    return std::string(e.ctrl ? "Ctrl+" : "") + (e.alt ? "Alt+" : "") + (e.shift ? "Shift+" : "") + e.code + " '" +
+           e.key + "'";
 }
 
 constexpr bool ctrl = true, alt = true, shift = true, no = false;
@@ -172,20 +173,20 @@ TEST(KeyTranslation, ReleasesRepeatTheirPress) {
     const std::optional<BiosKey> none;
     const KeyPress pauseRelease{.makeCode = 0x45, .released = true, .ctrl = true};
     const std::vector<std::vector<Step>> sequences = {
-        {  // Ctrl+S, Ctrl let go first: S's release is still the pause key's
+        {// Ctrl+S, Ctrl let go first: S's release is still the pause key's
          {keyDown("ControlLeft", "Control", ctrl), PcKey{{.makeCode = 0x1D, .ctrl = true}, none}},
          {keyDown("KeyS", "s", ctrl), PcKey{{.makeCode = 0x45, .ctrl = true}, none}},
          {keyUp("ControlLeft"), PcKey{{.makeCode = 0x1D, .released = true, .ctrl = true}, none}},
          {keyUp("KeyS"), PcKey{pauseRelease, none}}},
-        {  // the Pause key, with Ctrl never held
+        {// the Pause key, with Ctrl never held
          {keyDown("Pause", "Pause"), PcKey{{.makeCode = 0x45, .ctrl = true}, none}},
          {keyUp("Pause"), PcKey{pauseRelease, none}}},
-        {  // a typed letter, held until it repeats
+        {// a typed letter, held until it repeats
          {keyDown("KeyA", "a"), PcKey{{.makeCode = 0x1E}, BiosKey{'a', 0x1E}}},
          {keyDown("KeyA", "a"), PcKey{{.makeCode = 0x1E}, BiosKey{'a', 0x1E}}},
          {keyUp("KeyA"), PcKey{{.makeCode = 0x1E, .released = true}, none}},
          {keyUp("KeyA"), std::nullopt}},
-        {  // a key the PC has no code for leaves no release either
+        {// a key the PC has no code for leaves no release either
          {keyDown("Quote", "Dead"), std::nullopt},
          {keyUp("Quote"), std::nullopt}},
     };

@@ -56,8 +56,8 @@ TEST(WebPlatform, QueryStringsAsCommandTails) {
         {"1000", "1000", 80},
         {"?", "", 80},
         {"?args=1000", "1000", 80},
-        {"?args=1+2", "1 2", 80},          // form encoding: '+' is a blank
-        {"?+5", "+5", 80},                 // as written: '+' is the sign
+        {"?args=1+2", "1 2", 80},  // form encoding: '+' is a blank
+        {"?+5", "+5", 80},         // as written: '+' is the sign
         {"?&HFFFF", "&HFFFF", 80},
         {"?args=%26HFF&columns=40", "&HFF", 40},
         {"?1000&columns=40", "1000", 40},
@@ -81,9 +81,9 @@ TEST(WebPlatform, TypedEntriesAndTheirPatterns) {
     Tab tab;
     tab.page.type("1000\r-1\r2.5\r\r");
     EXPECT_EQ(tab.run(""), 0);
-    EXPECT_EQ(tab.page.topRows(12), (std::vector<std::string>{banner, "", "Dec...:  1000", "00000011 11101000", "",
-                                                              "Dec...:  -1", "11111111 11111111", "", "Dec...:  2.5",
-                                                              "00000000 00000010", "", "Dec...:"}));
+    EXPECT_EQ(tab.page.topRows(12),
+              (std::vector<std::string>{banner, "", "Dec...:  1000", "00000011 11101000", "", "Dec...:  -1",
+                                        "11111111 11111111", "", "Dec...:  2.5", "00000000 00000010", "", "Dec...:"}));
     EXPECT_EQ(tab.page.attributeAt(4, 1), 0x0F);
     EXPECT_EQ(tab.page.attributeAt(3, 10), 0x07);
 }
@@ -158,8 +158,8 @@ TEST(WebPlatform, CursorShapesAndTheInsertState) {
     ASSERT_GE(tab.page.shapesWhileWaiting.size(), 2u);
     EXPECT_EQ(tab.page.shapesWhileWaiting[0], (CursorShape{7, 7}));  // overwrite: underline
     EXPECT_EQ(tab.page.shapesWhileWaiting[1], (CursorShape{4, 7}));  // insert: taller
-    EXPECT_FALSE(tab.page.insertState);  // the next entry starts in overwrite
-    EXPECT_EQ(tab.page.cursorShape, (CursorShape{6, 7}));  // as found at the start, after the end
+    EXPECT_FALSE(tab.page.insertState);                              // the next entry starts in overwrite
+    EXPECT_EQ(tab.page.cursorShape, (CursorShape{6, 7}));            // as found at the start, after the end
 }
 
 TEST(WebPlatform, KeysWithoutAnActionBeepAndGlyphsAreNoControls) {
@@ -182,8 +182,9 @@ TEST(WebPlatform, BatchRunReadsThePageTextAndShowsTheOutput) {
     RunRequest request;
     request.standardInput = "1000\r\n-1\r\n1,2\r\n";
     EXPECT_EQ(tab.run(request), 0);
-    EXPECT_EQ(tab.page.output, banner + "\n\nDec...:  1000\n00000011 11101000\n\nDec...:  -1\n11111111 11111111\n\n"
-                                        "Dec...:  1,2\n\nRedo from start\nDec...:  ");
+    EXPECT_EQ(tab.page.output, banner +
+                                   "\n\nDec...:  1000\n00000011 11101000\n\nDec...:  -1\n11111111 11111111\n\n"
+                                   "Dec...:  1,2\n\nRedo from start\nDec...:  ");
     EXPECT_EQ(tab.page.waits, 0);
     EXPECT_EQ(tab.page.rowText(1), "");  // nothing reached the screen
 }
@@ -192,12 +193,13 @@ TEST(WebPlatform, ScreenOutlivesARunAndTakesTheNextOnesWidth) {
     Tab tab;
     EXPECT_EQ(tab.run("?1"), 0);
     EXPECT_EQ(tab.run("?2"), 0);
-    EXPECT_EQ(tab.page.topRows(8), (std::vector<std::string>{banner, "", "00000000 00000001", "", banner, "",
-                                                             "00000000 00000010", ""}));
+    EXPECT_EQ(tab.page.topRows(8),
+              (std::vector<std::string>{banner, "", "00000000 00000001", "", banner, "", "00000000 00000010", ""}));
     EXPECT_EQ(tab.run("?5&columns=40"), 0);
     EXPECT_EQ(tab.page.layoutColumns, 40);
-    EXPECT_EQ(tab.page.topRows(5), (std::vector<std::string>{"Quorvantile's Velmorique v1.0", "                16-bit pattern",
-                                                             "", "00000000 00000101", ""}));
+    EXPECT_EQ(tab.page.topRows(5),
+              (std::vector<std::string>{"Quorvantile's Velmorique v1.0", "                16-bit pattern", "",
+                                        "00000000 00000101", ""}));
 }
 
 // A stop from the page ends a waiting run in order wherever it waits: at the prompt, in a
