@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
+#include "platform/shared/scan_codes.h"
 #include "program/run_control.h"
 #include "support/sim_run.h"
 
@@ -22,27 +23,27 @@ TEST(KeyboardWatch, Table) {
     };
     using M = WatchDecision;
     const Row rows[] = {
-        {key(makeCode::scrollLock, true), false, M{.swallow = true, .requestBreak = true}},
-        {key(makeCode::scrollLock, true), true, M{.swallow = true, .requestPause = true}},
-        {key(makeCode::numLock, true), false, M{.swallow = true, .requestPause = true}},
-        {key(makeCode::numLock, true), true, M{.swallow = true}},
-        {key(makeCode::numLock, true, true), false, M{.swallow = true}},
-        {key(makeCode::scrollLock, true, true), false, M{}},  // Ctrl+Alt+Break
-        {key(makeCode::printScreen, true), false, M{.requestPrinterEcho = true}},
-        {key(makeCode::printScreen, true), true, M{.swallow = true, .requestPause = true, .requestPrinterEcho = true}},
+        {key(scan::scrollLock, true), false, M{.swallow = true, .requestBreak = true}},
+        {key(scan::scrollLock, true), true, M{.swallow = true, .requestPause = true}},
+        {key(scan::numLock, true), false, M{.swallow = true, .requestPause = true}},
+        {key(scan::numLock, true), true, M{.swallow = true}},
+        {key(scan::numLock, true, true), false, M{.swallow = true}},
+        {key(scan::scrollLock, true, true), false, M{}},  // Ctrl+Alt+Break
+        {key(scan::printScreen, true), false, M{.requestPrinterEcho = true}},
+        {key(scan::printScreen, true), true, M{.swallow = true, .requestPause = true, .requestPrinterEcho = true}},
         {key(letterA), true, M{.swallow = true, .requestPause = true}},
         {key(letterA, false, false, true), true, M{.swallow = true, .requestPause = true}},  // a release while paused
         {key(letterA, false, false, true), false, M{}},
-        {key(makeCode::insert), true, M{.swallow = true}},
-        {key(makeCode::capsLock), true, M{.swallow = true}},
-        {key(makeCode::numLock), true, M{.swallow = true}},
-        {key(makeCode::scrollLock), true, M{.swallow = true}},
-        {key(makeCode::alt), true, M{.swallow = true}},
-        {key(makeCode::ctrl), true, M{}},
-        {key(makeCode::leftShift), true, M{}},
-        {key(makeCode::rightShift), true, M{}},
+        {key(scan::insert), true, M{.swallow = true}},
+        {key(scan::capsLock), true, M{.swallow = true}},
+        {key(scan::numLock), true, M{.swallow = true}},
+        {key(scan::scrollLock), true, M{.swallow = true}},
+        {key(scan::alt), true, M{.swallow = true}},
+        {key(scan::ctrl), true, M{}},
+        {key(scan::leftShift), true, M{}},
+        {key(scan::rightShift), true, M{}},
         {key(letterA), false, M{}},
-        {key(makeCode::scrollLock), false, M{}},  // Scroll Lock without Ctrl
+        {key(scan::scrollLock), false, M{}},  // Scroll Lock without Ctrl
     };
     for (const Row& r : rows) {
         const WatchDecision d = judgeKeyPress(r.press, r.paused);

@@ -22,8 +22,10 @@ struct Tab {
     WebScreen screen{page};
 
     int run(RunRequest request) {
-        WebPlatform platform(page, screen, std::move(request));
-        return Program(platform).run();
+        Attention attention;
+        OutputBlock outputBlock(WebPlatform::outputBlockSize);
+        WebPlatform web(page, screen, std::move(request), attention, outputBlock);
+        return Program(web.platform()).run();
     }
     int run(std::string_view query) { return run(requestFromQuery(query)); }
 };
@@ -231,6 +233,6 @@ TEST(PageText, BytesAsAPrinterPutsThem) {
 }
 
 TEST(RowSegments, RunsOfOneAttributeAsGlyphs) {
-    const ScreenCell cells[] = {{'A', 0x0E}, {0x01, 0x0E}, {' ', 0x07}, {0xDB, 0x8F}, {'<', 0x8F}};
+    const Cell cells[] = {{'A', 0x0E}, {0x01, 0x0E}, {' ', 0x07}, {0xDB, 0x8F}, {'<', 0x8F}};
     EXPECT_EQ(rowSegments(cells, 5), (std::vector<RowSegment>{{0x0E, "A☺"}, {0x07, " "}, {0x8F, "█<"}}));
 }
