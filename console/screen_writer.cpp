@@ -125,7 +125,8 @@ void ScreenWriter::blankRow(uint8_t row, uint8_t fromColumn) {
 }
 
 void ScreenWriter::clearViewport() {
-    for (int row = state_.screen.viewTop; row <= state_.screen.viewBottom; ++row) blankRow(static_cast<uint8_t>(row), 1);
+    for (int row = state_.screen.viewTop; row <= state_.screen.viewBottom; ++row)
+        blankRow(static_cast<uint8_t>(row), 1);
 }
 
 void ScreenWriter::writeLastRow(std::string_view text) {

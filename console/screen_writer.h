@@ -27,7 +27,9 @@ public:
     void blankRow(uint8_t row, uint8_t fromColumn);
     void clearViewport();
     void writeLastRow(std::string_view text);  // the whole last row, the cursor kept
-    void scrollViewport() { screen_.scrollUp(state_.screen.viewTop, state_.screen.viewBottom, state_.colours.attribute); }
+    void scrollViewport() {
+        screen_.scrollUp(state_.screen.viewTop, state_.screen.viewBottom, state_.colours.attribute);
+    }
 
     bool pendingWrap() const { return state_.position.cursorColumn > state_.screen.screenColumns; }
     // One place left; from column 1 to the last column of the row above. Nothing scrolls.

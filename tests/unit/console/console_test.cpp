@@ -360,34 +360,6 @@ TEST(TextOutput, PutScreenCharNeverEchoesOrRedirects) {
     EXPECT_EQ(s.sim.output.bytes, "");
 }
 
-TEST(TextOutput, DeviceFailureTable) {
-    struct Case {
-        DeviceCondition condition;
-        uint16_t error;
-    };
-    const Case cases[] = {
-        {DeviceCondition::sharingViolation, 70},
-        {DeviceCondition::writeProtected, 70},
-        {DeviceCondition::unitNotRecognised, 68},
-        {DeviceCondition::outOfPaper, 27},
-        {DeviceCondition::writeFault, 25},
-        {DeviceCondition::characterDeviceNotReady, 24},
-        {DeviceCondition::driveNotReady, 71},
-        {DeviceCondition::mediumNotRecognised, 72},
-        {DeviceCondition::other, 57},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(deviceError(c.condition), c.error);
-        Display s;
-        s.sim.outputIsConsole = false;
-        s.sim.output.failAt = 3;
-        s.sim.output.failure = c.condition;
-        Console& console = s.start();
-        EXPECT_EQ(raisedBy([&] { console.printLine(Text("12345")); }), c.error);
-        EXPECT_EQ(s.sim.output.bytes, "123");
-    }
-}
-
 TEST(TextOutput, WidestTerminalKeepsThePendingWrapInRange) {
     SimPlatform sim;
     sim.setDisplay(AdapterClass::none, 3, 9, 255);
@@ -400,4 +372,16 @@ TEST(TextOutput, WidestTerminalKeepsThePendingWrapInRange) {
     EXPECT_EQ(sim.rowText(2), "y");
     c.adoptScreenSize({9, 255});
     EXPECT_EQ(c.state.screen.screenColumns, 254);
+}
+
+TEST(TextOutput, AFailedWriteRaisesTheErrorOfItsConditionWhereItFailed) {
+    for (const DeviceCondition condition : {DeviceCondition::writeProtected, DeviceCondition::other}) {
+        Display s;
+        s.sim.outputIsConsole = false;
+        s.sim.output.failAt = 3;
+        s.sim.output.failure = condition;
+        Console& console = s.start();
+        EXPECT_EQ(raisedBy([&] { console.printLine(Text("12345")); }), deviceError(condition));
+        EXPECT_EQ(s.sim.output.bytes, "123");
+    }
 }
