@@ -42,11 +42,11 @@ TEST(EditingKeys, EveryCodeActsAsItsTableSaysAndTheFirstElevenEndInsertMode) {
     };
     using A = EditAction;
     const Row rows[] = {
-        {0x02, A::previousWord, true},     {0x03, A::breakEntry, true},      {0x05, A::eraseToEnd, true},
-        {0x06, A::nextWord, true},         {0x0A, A::nothing, true},         {0x0B, A::cursorToStart, true},
-        {0x0D, A::finish, true},           {0x0E, A::cursorToEnd, true},     {0x15, A::eraseEntry, true},
-        {0x1C, A::cursorRight, true},      {0x1D, A::cursorLeft, true},      {0x08, A::deleteLeft, false},
-        {0x09, A::tab, false},             {0x12, A::switchInsertMode, false}, {0x14, A::switchKeyLabels, false},
+        {0x02, A::previousWord, true}, {0x03, A::breakEntry, true},        {0x05, A::eraseToEnd, true},
+        {0x06, A::nextWord, true},     {0x0A, A::nothing, true},           {0x0B, A::cursorToStart, true},
+        {0x0D, A::finish, true},       {0x0E, A::cursorToEnd, true},       {0x15, A::eraseEntry, true},
+        {0x1C, A::cursorRight, true},  {0x1D, A::cursorLeft, true},        {0x08, A::deleteLeft, false},
+        {0x09, A::tab, false},         {0x12, A::switchInsertMode, false}, {0x14, A::switchKeyLabels, false},
         {0x7F, A::deleteUnder, false},
     };
     std::set<int> acting;

@@ -12,7 +12,8 @@ const uint8_t* bytes(const char* text) { return reinterpret_cast<const uint8_t*>
 
 std::string rowText(const CellGrid& grid, uint8_t row) {
     std::string text;
-    for (int c = 1; c <= grid.columns(); ++c) text.push_back(static_cast<char>(grid.at(row, static_cast<uint8_t>(c)).character));
+    for (int c = 1; c <= grid.columns(); ++c)
+        text.push_back(static_cast<char>(grid.at(row, static_cast<uint8_t>(c)).character));
     return text;
 }
 

@@ -20,7 +20,10 @@ struct Watch final : KeyWatch {
     }
 };
 
-PcKey typed(char c) { return {KeyPress{.makeCode = scanCodeOf(static_cast<uint8_t>(c))}, BiosKey{static_cast<uint8_t>(c), scanCodeOf(static_cast<uint8_t>(c))}}; }
+PcKey typed(char c) {
+    return {KeyPress{.makeCode = scanCodeOf(static_cast<uint8_t>(c))},
+            BiosKey{static_cast<uint8_t>(c), scanCodeOf(static_cast<uint8_t>(c))}};
+}
 
 }  // namespace
 
