@@ -42,7 +42,7 @@ void ProgramDriver::cycle() {
     setColours(bannerColours);
     console_.printLine(Text(bannerLine));
     setColours(ordinaryColours);
-    console_.printLine(Text());
+    console_.printLine(emptyLine_);
     for (;;) {
         run_.checkpoint();
         if (state.commandText.empty()) {
@@ -59,7 +59,7 @@ void ProgramDriver::cycle() {
         setColours(resultColours);
         console_.printLine(state.resultText);
         setColours(ordinaryColours);
-        console_.printLine(Text());
+        console_.printLine(emptyLine_);
         run_.checkpoint();
         if (state.interactive == 0) run_.endProgram();
     }

@@ -48,6 +48,10 @@ private:
     Console& console_;
     TrapState& trap_;
     RunControl& run_;
+    // The empty line, kept rather than made for each entry: in a browser build a call
+    // made while a temporary text is alive goes through an exception trampoline in
+    // JavaScript, which costs a long batch more than the rest of its line.
+    const Text emptyLine_;
 };
 
 }  // namespace velmorique

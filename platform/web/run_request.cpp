@@ -42,6 +42,34 @@ std::vector<std::string_view> parts(std::string_view query) {
     }
 }
 
+// Writes the text's lines at out, which has room for two bytes a byte and a last CR LF,
+// and returns their end. Out of line and holding nothing to destroy, as the page text's
+// writer, for the same reason: the text area may hold megabytes.
+[[gnu::noinline]] char* writeInputLines(char* out, std::string_view utf8) {
+    const char* const start = out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char c = utf8[i];
+        if (c == '\r' || c == '\n') {
+            i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
+            *out++ = '\r';
+            *out++ = '\n';
+        } else if (static_cast<uint8_t>(c) < 0x80) {
+            *out++ = c;
+            ++i;
+        } else {
+            const auto length = static_cast<std::size_t>(cp437::utf8SequenceLength(static_cast<uint8_t>(c)));
+            const auto cp = length == 0 ? std::nullopt : cp437::decodeUtf8(utf8.substr(i, length));
+            i += cp ? length : 1;  // a malformed byte alone becomes '?'
+            *out++ = static_cast<char>(cp ? cp437::fromUnicode(*cp).value_or('?') : '?');
+        }
+    }
+    if (out != start && out[-1] != '\n') {
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return out;
+}
+
 }  // namespace
 
 RunRequest requestFromQuery(std::string_view query) {
@@ -66,17 +94,9 @@ RunRequest requestFromQuery(std::string_view query) {
 }
 
 Bytes standardInputFromText(std::string_view utf8) {
-    std::string lines;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' || utf8[i] == '\n') {
-            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-            lines += "\r\n";
-        } else {
-            lines.push_back(utf8[i]);
-        }
-    }
-    if (!lines.empty() && !lines.ends_with("\r\n")) lines += "\r\n";
-    return cp437::fromUtf8(lines);
+    Bytes lines(utf8.size() * 2 + 2, '\0');  // a lone CR or LF grows into CR LF
+    lines.resize(static_cast<std::size_t>(writeInputLines(lines.data(), utf8) - lines.data()));
+    return lines;
 }
 
 }  // namespace velmorique

@@ -42,4 +42,8 @@ TEST(RunRequest, TextAreaLinesEndInCrLf) {
     EXPECT_EQ(standardInputFromText("1000\n-1"), "1000\r\n-1\r\n");
     EXPECT_EQ(standardInputFromText("5\r\n\né\r"), "5\r\n\r\n\x82\r\n");
     EXPECT_EQ(standardInputFromText(""), "");
+    EXPECT_EQ(standardInputFromText("\r"), "\r\n");
+    EXPECT_EQ(standardInputFromText("1\r\r\n2"), "1\r\n\r\n2\r\n");
+    EXPECT_EQ(standardInputFromText("\xff\xe2\x82"), "???\r\n");  // malformed or cut short: one '?' a byte
+    EXPECT_EQ(standardInputFromText("\xe2\x82\xac\xe2\x96\x88"), "?\xdb\r\n");  // no byte for the euro; a block
 }
