@@ -65,6 +65,8 @@ void RunControl::startUp() {
 }
 
 void RunControl::serviceRequests() {
+    bool& printerEcho = console_.state.routing.printerEcho;
+    const bool pausedBefore = state.paused, printerEchoBefore = printerEcho;
     while (state.breakRequested || state.pauseRequested || state.printerEchoToggleRequested) {
         if (state.breakRequested) {
             state.breakRequested = false;
@@ -75,9 +77,11 @@ void RunControl::serviceRequests() {
             state.paused = !state.paused;
         } else {
             state.printerEchoToggleRequested = false;
-            console_.state.routing.printerEcho = !console_.state.routing.printerEcho;
+            printerEcho = !printerEcho;
         }
     }
+    if (state.paused != pausedBefore || printerEcho != printerEchoBefore)
+        platform_.pc.showIndicators(state.paused, printerEcho);
 }
 
 void RunControl::takeCheckpoint() {

@@ -93,6 +93,12 @@ public:
     std::size_t inputConsumed() const { return inputPos_; }
     std::size_t keysLeft() const { return script_.size() + buffer_.size() + typedAhead_.size(); }
     std::vector<CursorShape> shapesShownWhileWaiting;
+    struct Indicators {
+        bool paused;
+        bool printerEcho;
+        bool operator==(const Indicators&) const = default;
+    };
+    std::vector<Indicators> indicatorsShown;  // each time one changed
 
     // Process.
     Bytes commandTail() override { return tail; }
@@ -140,6 +146,7 @@ public:
     bool enhancedKeyboard() override { return enhanced; }
     uint8_t modelByte() override { return model; }
     void setInsertState(bool on) override { insertState_ = on; }
+    void showIndicators(bool paused, bool printerEcho) override { indicatorsShown.push_back({paused, printerEcho}); }
 
 private:
     struct Event {

@@ -152,6 +152,19 @@ TEST(RunControl, PrinterEchoSwitchedAtACheckPoint) {
     EXPECT_EQ(sim.printer.bytes, "3\r\n00000000 00000011\r\n\r\nDec...:  ");
 }
 
+// The platform hears of each change of the held states once, as the check point takes it.
+TEST(RunControl, IndicatorsFollowThePauseAndThePrinterEcho) {
+    SimPlatform sim;
+    sim.ctrlPrintScreen();
+    sim.ctrlNumLock();
+    sim.type("a");  // ends the pause
+    sim.ctrlPrintScreen();
+    sim.type("\r");
+    EXPECT_EQ(runProgram(sim), 0);
+    using I = SimPlatform::Indicators;
+    EXPECT_EQ(sim.indicatorsShown, (std::vector<I>{{false, true}, {true, true}, {false, true}, {false, false}}));
+}
+
 TEST(RunControl, NormalEndWritesNothingAndAwaitsNoKey) {
     for (bool redirected : {false, true}) {
         SimPlatform sim;
