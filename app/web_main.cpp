@@ -1,5 +1,7 @@
 // velmorique in a web page: every run the page asks for, one after the other, on the
 // page's one screen, as programs run one after the other on a PC.
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/web/js_host.h"
@@ -13,12 +15,14 @@ int main() {
     for (;;) {
         velmorique::RunRequest request = host.nextRun();
         int status;
+        std::optional<std::string> note;
         {
             velmorique::Attention attention;
             velmorique::OutputBlock outputBlock(velmorique::WebPlatform::outputBlockSize);
             velmorique::WebPlatform web(host, screen, std::move(request), attention, outputBlock);
             status = velmorique::Program(web.platform()).run();
+            note = web.endNote();
         }  // the platform hands its last output to the page here
-        host.showEnd(status);
+        host.showEnd(status, note);
     }
 }

@@ -2,6 +2,9 @@
 // The page's JavaScript behind the back end's host interface, and the session around the
 // runs: which run the page asks for next, and how the last one ended. The only file that
 // talks to JavaScript; it needs the browser and is built by emscripten alone.
+#include <optional>
+#include <string>
+
 #include "platform/web/run_request.h"
 #include "platform/web/web_host.h"
 
@@ -11,19 +14,27 @@ class JsHost final : public WebHost {
 public:
     void showLayout(uint8_t rows, uint8_t columns) override;
     void showRow(uint8_t row, std::span<const RowSegment> segments) override;
+    void scrollOff(std::span<const RowSegment> segments) override;
     void showCursor(uint8_t row, uint8_t column, CursorShape shape) override;
     void showInsertState(bool on) override;
+    void showIndicators(bool paused, bool printerEcho) override;
+    void speakLine(std::string_view text) override;
     void beep() override;
     void printText(std::string_view text) override;
     void outputText(std::string_view text) override;
     std::optional<BrowserKey> takeKey() override;
-    void waitForKey() override;
+    std::optional<BrowserKey> takePastedKey() override;
+    void stopPaste() override;
+    void waitForKey(bool pastedKeysCount) override;
     bool stopWanted() override;
     void sleep(int milliseconds) override;
+    double now() override;
+    void yieldToPage() override;
 
     // Waits until the page asks for a run: at load the one its query string names.
     RunRequest nextRun();
-    void showEnd(int status);
+    // How the run ended: its status, and why it ended as it did when there is more to say.
+    void showEnd(int status, const std::optional<std::string>& note);
 };
 
 }  // namespace velmorique

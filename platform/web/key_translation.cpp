@@ -122,7 +122,13 @@ struct TypedCharacter {
 };
 
 TypedCharacter typedCharacter(std::string_view key) {
-    if (key.size() == 1) return {true, static_cast<uint8_t>(key[0])};
+    if (key.size() == 1) {
+        // A control character arrives only as text (a paste, an input method): it has no
+        // glyph of its own, as a control code point has no code page 437 byte.
+        const auto c = static_cast<uint8_t>(key[0]);
+        if (c < 0x20 || c == 0x7F) return {true, std::nullopt};
+        return {true, c};
+    }
     const std::string bytes = cp437::fromUtf8(key);
     if (bytes.size() != 1) return {};  // a named key ("Enter", "Dead") or several characters
     if (bytes[0] == '?') return {true, std::nullopt};
@@ -166,8 +172,12 @@ std::optional<Meaning> characterMeaning(const BrowserKey& e) {
     return typedText(c);
 }
 
+// The key's own name stands for its place when the place is not given: soft keyboards send
+// Enter and Backspace with an empty code.
+std::string_view placeOf(const BrowserKey& e) { return e.code.empty() ? std::string_view(e.key) : e.code; }
+
 std::optional<Meaning> meaningOf(const BrowserKey& e) {
-    if (const KeyRow* row = rowOf(e.code)) return meaningOf(*row, e);
+    if (const KeyRow* row = rowOf(placeOf(e))) return meaningOf(*row, e);
     if (const auto typed = characterMeaning(e)) return typed;
     // The keypad without Num Lock names the cursor key it stands for.
     if (e.code.starts_with("Numpad")) {
@@ -181,7 +191,7 @@ std::optional<Meaning> meaningOf(const BrowserKey& e) {
 
 std::optional<PcKey> KeyTranslator::translate(const BrowserKey& event) {
     if (event.released) {
-        const auto held = held_.find(event.code);
+        const auto held = held_.find(placeOf(event));
         if (held == held_.end()) return std::nullopt;
         KeyPress press = held->second;
         held_.erase(held);
@@ -192,8 +202,12 @@ std::optional<PcKey> KeyTranslator::translate(const BrowserKey& event) {
     if (!meaning) return std::nullopt;
     const KeyPress press{
         .makeCode = meaning->makeCode, .ctrl = event.ctrl || meaning->ctrl, .alt = event.alt, .shift = event.shift};
-    if (!event.code.empty()) held_[event.code] = press;
+    if (const std::string_view place = placeOf(event); !place.empty()) held_[std::string(place)] = press;
     return PcKey{press, meaning->bios};
+}
+
+bool isBreakKey(const PcKey& key) {
+    return !key.press.released && key.press.ctrl && !key.press.alt && key.press.makeCode == breakKey.makeCode;
 }
 
 }  // namespace velmorique

@@ -20,7 +20,10 @@ public:
     std::optional<PcKey> translate(const BrowserKey& event);
 
 private:
-    std::map<std::string, KeyPress, std::less<>> held_;  // by code: what each press meant
+    std::map<std::string, KeyPress, std::less<>> held_;  // by code (or key): what each press meant
 };
+
+// Whether the key is a press of Ctrl+Break, in any of the ways this translation makes one.
+bool isBreakKey(const PcKey& key);
 
 }  // namespace velmorique

@@ -34,21 +34,35 @@ class WebHost {
 public:
     virtual void showLayout(uint8_t rows, uint8_t columns) = 0;
     virtual void showRow(uint8_t row, std::span<const RowSegment> segments) = 0;
+    // A row that leaves the top of the screen, for the scrollback above it.
+    virtual void scrollOff(std::span<const RowSegment> segments) = 0;
     virtual void showCursor(uint8_t row, uint8_t column, CursorShape shape) = 0;
     virtual void showInsertState(bool on) = 0;
+    // What the run holds: a pause, the printer echo.
+    virtual void showIndicators(bool paused, bool printerEcho) = 0;
+    // A line of the screen for a screen reader to speak, as UTF-8.
+    virtual void speakLine(std::string_view text) = 0;
     virtual void beep() = 0;
     virtual void printText(std::string_view text) = 0;   // printer echo, as UTF-8
     virtual void outputText(std::string_view text) = 0;  // redirected standard output, as UTF-8
 
     // The next key event the page has queued, without waiting.
     virtual std::optional<BrowserKey> takeKey() = 0;
-    // Yields to the page until a key event is queued or the page wants the run stopped:
-    // the program's only wait.
-    virtual void waitForKey() = 0;
+    // The next key of pasted text, which the page types only as the program asks for it.
+    virtual std::optional<BrowserKey> takePastedKey() = 0;
+    // Drops what is left of a paste.
+    virtual void stopPaste() = 0;
+    // Yields to the page until a key event is queued (or a pasted key, when pasted keys
+    // count) or the page wants the run stopped: the program's only wait.
+    virtual void waitForKey(bool pastedKeysCount) = 0;
     // The page asks the running program to end, as a termination signal would (another
     // run was asked for).
     virtual bool stopWanted() = 0;
     virtual void sleep(int milliseconds) = 0;
+    // Milliseconds on a clock that never goes back.
+    virtual double now() = 0;
+    // Lets the page run its queued tasks (draw, take keys and timers) and comes back.
+    virtual void yieldToPage() = 0;
 
 protected:
     ~WebHost() = default;

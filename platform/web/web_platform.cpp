@@ -15,15 +15,36 @@ constexpr int stopSignal = 15;  // a stop from the page ends the run in order, a
 
 WebPlatform::WebPlatform(WebHost& host, WebScreen& screen, RunRequest request, Attention& attention,
                          OutputBlock& outputBlock)
-    : host_(host), screen_(screen), request_(std::move(request)), attention_(attention), block_(outputBlock) {
+    : host_(host),
+      screen_(screen),
+      request_(std::move(request)),
+      attention_(attention),
+      block_(outputBlock),
+      sliceEnd_(host.now() + sliceMilliseconds) {
     if (screen_.columns() != request_.columns) screen_.setColumns(request_.columns);
+    screen_.startOnFreshLine();
     attention_.raise(Attention::input);  // keys pressed before the start wait in the page's queue
 }
 
 WebPlatform::~WebPlatform() {
+    host_.stopPaste();  // a paste is typed into the program it was made for, not the next
     flushStandardOutput();
     screen_.flush();
     showPrinted();
+}
+
+std::optional<std::string> WebPlatform::endNote() const {
+    if (!request_.standardInput || !inputEnded_) return std::nullopt;
+    const std::string_view input = *request_.standardInput;
+    const std::size_t lastCr = input.rfind('\r');
+    if (lastCr == std::string_view::npos) {
+        if (input.empty()) return std::nullopt;
+        return "Its standard input has no CR: an entry ends only at a CR (or CR LF), as on a PC, so the "
+               "lines ran together into one entry that never ended.";
+    }
+    const std::size_t rest = input.find_first_not_of('\n', lastCr + 1);
+    if (rest == std::string_view::npos) return std::nullopt;
+    return "The last line of its standard input has no CR, so it never ended an entry.";
 }
 
 void WebPlatform::shortDelay() {
@@ -37,14 +58,34 @@ std::optional<int> WebPlatform::terminationSignal() {
 }
 
 ReadResult WebPlatform::readStandardInput() {
-    if (!request_.standardInput || inputPos_ >= request_.standardInput->size()) return {ReadResult::Kind::endOfInput};
-    return {ReadResult::Kind::byte, static_cast<uint8_t>((*request_.standardInput)[inputPos_++])};
+    if (!request_.standardInput || inputPos_ >= request_.standardInput->size()) {
+        inputEnded_ = true;
+        return {ReadResult::Kind::endOfInput};
+    }
+    const auto byte = static_cast<uint8_t>((*request_.standardInput)[inputPos_++]);
+    tookInput();
+    return {ReadResult::Kind::byte, byte};
 }
 
 std::string_view WebPlatform::bufferedStandardInput() {
     if (!request_.standardInput) return {};
     const std::string_view input = *request_.standardInput;
     return input.substr(std::min(inputPos_, input.size()));
+}
+
+void WebPlatform::consumeStandardInput(std::size_t count) {
+    inputPos_ += count;
+    tookInput();
+}
+
+// Input is taken far faster than output is written when its entries are refused or
+// erased, so it has its own look at the clock.
+void WebPlatform::tookInput() {
+    if (inputPos_ < nextLook_) return;
+    nextLook_ = inputPos_ + inputBetweenLooks;
+    if (!sliceOver()) return;
+    if (!isConsole(1)) block_.handOver(*this);  // the page shows the output so far
+    if (sliceOver()) yieldToPage();
 }
 
 DeviceCondition WebPlatform::writeOutputDevice(std::string_view bytes) {
@@ -65,6 +106,7 @@ DeviceCondition WebPlatform::flushStandardOutput() {
 
 DeviceCondition WebPlatform::write(std::string_view bytes) {
     host_.outputText(pageText(bytes));
+    if (sliceOver()) yieldToPage();
     return DeviceCondition::none;
 }
 
@@ -77,6 +119,16 @@ void WebPlatform::showPrinted() {
     if (printed_.empty()) return;
     host_.printText(pageText(printed_));
     printed_.clear();
+}
+
+// The page draws what the run has shown so far and takes its events; the keys among them,
+// a stop too, reach the program at its next check point.
+void WebPlatform::yieldToPage() {
+    screen_.draw();
+    showPrinted();
+    host_.yieldToPage();
+    sliceEnd_ = host_.now() + sliceMilliseconds;
+    attention_.raise(host_.stopWanted() ? Attention::signal | Attention::input : Attention::input);
 }
 
 bool WebPlatform::keyWaiting() {
@@ -95,16 +147,39 @@ void WebPlatform::pumpInput() {
     // What does not fit the key buffer stays in the page's queue until there is room.
     while (!keys_.full())
         if (const auto event = host_.takeKey()) {
-            if (const auto key = translator_.translate(*event)) keys_.deliver(*key);
+            deliver(*event);
+        } else {
+            break;
+        }
+    // Pasted text is typed as the program takes it: a key once the buffer is empty, so a
+    // key pressed meanwhile (a break) finds room at once, and none while paused, where it
+    // would end the pause. Typing it goes on without a wait, so it yields in slices too.
+    while (!paused_ && !keys_.keyWaiting())
+        if (const auto event = host_.takePastedKey()) {
+            deliver(*event);
         } else {
             return;
         }
+    if (sliceOver()) yieldToPage();
+}
+
+void WebPlatform::deliver(const BrowserKey& event) {
+    const auto key = translator_.translate(event);
+    if (!key) return;
+    if (isBreakKey(*key)) host_.stopPaste();  // a break ends what is being pasted
+    keys_.deliver(*key);
 }
 
 void WebPlatform::waitForInput() {
     showPrinted();
-    host_.waitForKey();
+    host_.waitForKey(!paused_);
+    sliceEnd_ = host_.now() + sliceMilliseconds;
     attention_.raise(host_.stopWanted() ? Attention::signal : Attention::input);
+}
+
+void WebPlatform::showIndicators(bool paused, bool printerEcho) {
+    paused_ = paused;
+    host_.showIndicators(paused, printerEcho);
 }
 
 }  // namespace velmorique

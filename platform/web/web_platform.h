@@ -2,7 +2,13 @@
 // The browser back end: the page's screen as the PC's text screen, its keyboard events as
 // BIOS keys, a panel as the printer, and for a batch run the page's text as standard input
 // and standard output. One instance serves one run; the screen outlives it.
+//
+// The page has one thread, and the program gives it back only when it waits: a run that
+// goes on without waiting (a long batch, a long paste) yields to the page every slice of
+// time, so that the page draws its output as it comes, keeps its timers and takes the keys
+// that pause or break the run.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,17 +20,33 @@
 
 namespace velmorique {
 
-class WebPlatform final : public Process, public StandardHandles, public Keyboard, private OutputSink {
+class WebPlatform final : public Process,
+                          public StandardHandles,
+                          public Keyboard,
+                          public PcServices,
+                          private OutputSink {
 public:
-    static constexpr std::size_t outputBlockSize = 4096;
+    // A batch's output reaches the page in blocks this large: few enough calls into the
+    // page, and each well inside a slice.
+    static constexpr std::size_t outputBlockSize = 65536;
+    // The longest the program runs before it yields: well inside the 50 ms after which a
+    // browser counts a task as long, with room for what the page does with the output.
+    static constexpr double sliceMilliseconds = 20;
+    // Redirected input taken between two looks at the clock.
+    static constexpr std::size_t inputBetweenLooks = 4096;
 
-    // The screen takes the request's width first; a change of width clears it.
+    // The screen takes the request's width first (a change of width clears it); a run on
+    // a screen that holds output starts on a fresh line.
     WebPlatform(WebHost& host, WebScreen& screen, RunRequest request, Attention& attention, OutputBlock& outputBlock);
     ~WebPlatform();
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;
 
-    Platform platform() { return {*this, *this, screen_, *this, pc_, attention_, block_}; }
+    Platform platform() { return {*this, *this, screen_, *this, *this, attention_, block_}; }
+
+    // Why a batch run ended without taking its last entry, when its input explains it: a
+    // sentence for the page's status line, or nothing.
+    std::optional<std::string> endNote() const;
 
     // The process.
     Bytes commandTail() override { return request_.commandTail; }
@@ -35,7 +57,7 @@ public:
     bool isConsole(int) override { return !request_.standardInput; }
     ReadResult readStandardInput() override;
     std::string_view bufferedStandardInput() override;
-    void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
+    void consumeStandardInput(std::size_t count) override;
     DeviceCondition writeOutputDevice(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override;
@@ -48,21 +70,31 @@ public:
     void pumpInput() override;
     void waitForInput() override;
 
+    // The PC's own services: only the indicators, which the page shows on its status line.
+    void showIndicators(bool paused, bool printerEcho) override;
+
 private:
     // Standard output's device: the page's output text.
     DeviceCondition write(std::string_view bytes) override;
     void showPrinted();
+    void deliver(const BrowserKey& event);
+    void tookInput();
+    bool sliceOver() { return host_.now() >= sliceEnd_; }
+    void yieldToPage();
 
     WebHost& host_;
     WebScreen& screen_;
     RunRequest request_;
     Attention& attention_;
     OutputBlock& block_;
-    PcServices pc_;  // what a machine without the PC's own services reports
     std::size_t inputPos_ = 0;
+    std::size_t nextLook_ = inputBetweenLooks;
+    bool inputEnded_ = false;
     Bytes printed_;  // echoed since the page last saw the printer
     KeyTranslator translator_;
     KeyBuffer keys_;
+    bool paused_ = false;
+    double sliceEnd_;
 };
 
 }  // namespace velmorique

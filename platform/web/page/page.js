@@ -1,41 +1,60 @@
 // The page around the program: it draws what the program shows, queues the keyboard's
-// events for it, and asks for runs: at load the one the query string names, later one with
-// the command line field, the text area or a file as standard input. Everything the program
-// or the user gives is put into the page as text, never as markup.
+// events for it (typed, pasted, from its buttons or from an input method), and asks for
+// runs: at load the one the query string names, later one with the command line field,
+// the text area or a file as standard input. Everything the program or the user gives is
+// put into the page as text, never as markup. What the page keeps is in `state`.
 "use strict";
 
 (() => {
   const $ = (id) => document.getElementById(id);
-  const frame = $("frame");
-  const screen = $("screen");
-  const grid = $("grid");
-  const rows = $("rows");
-  const cursor = $("cursor");
-  const keyboard = $("keyboard");
-  const status = $("status");
+  const el = {
+    frame: $("frame"), screen: $("screen"), grid: $("grid"), scrollback: $("scrollback"), rows: $("rows"),
+    cursor: $("cursor"), composition: $("composition"), keyboard: $("keyboard"), spoken: $("spoken"),
+    status: $("status"), insert: $("insert"), paused: $("paused"), echo: $("echo"), command: $("command"),
+    columns: $("columns"), stdin: $("stdin"), stdout: $("stdout"), stdoutNote: $("stdout-note"), printer: $("printer"),
+  };
 
-  // The screen: rows of spans, one span a run of one attribute.
-  let layout = { rows: 25, columns: 80 };
+  const limits = {
+    scrollback: 2000,     // rows kept above the screen
+    spoken: 50,           // lines kept in the screen reader's log
+    outputWhileRunning: 40,   // lines of standard output drawn while a batch runs: cheap to lay out
+    outputShown: 1000,    // and once it has ended; the download has them all
+    outputDrawInterval: 100,  // ms between two drawings of it while it comes
+    readableFont: 12,     // px: below it the screen drops the 4:3 picture for a readable one
+    narrowScreen: 600,    // px: a window narrower than this starts on the 40-column screen
+  };
 
+  const state = {
+    layout: { rows: 25, columns: 80 },
+    follow: true,          // the screen shows its bottom and goes on showing it as rows come
+    drawQueued: false,
+    audio: null,
+    beeps: 0,
+    keys: [],              // key events for the program, in order
+    pasted: [],            // key events of pasted text, typed as the program takes keys
+    keyWaiter: null,       // the program waiting for a key: { resolve, pastedKeysCount }
+    taskWaiter: null,      // the program yielding until the page's queued tasks have run
+    running: false,
+    stopping: false,
+    wanted: null,          // the run asked for next
+    runWaiter: null,
+    current: null,         // the run going on
+    held: { paused: false, printerEcho: false },
+    runStatus: "Loading…",
+    output: { chunks: [], lines: 0, drawQueued: false },
+    composing: false,
+    storageTimer: 0,
+  };
+
+  // The screen: rows of spans, one span a run of one attribute; rows scrolled off its top
+  // stay in the scrollback above it.
   function attributeClass(attribute) {
     const blink = attribute & 0x80 ? " blink" : "";
     return `f${attribute & 15} b${(attribute >> 4) & 7}${blink}`;
   }
 
-  function showLayout(rowCount, columns) {
-    layout = { rows: rowCount, columns };
-    rows.replaceChildren();
-    for (let r = 0; r < rowCount; r++) {
-      const row = document.createElement("div");
-      row.className = "row";
-      rows.append(row);
-    }
-    screen.dataset.columns = columns;
-    fit();
-  }
-
-  function showRow(row, segments) {
-    rows.children[row - 1].replaceChildren(...segments.map(({ attribute, text }) => {
+  function fillRow(row, segments) {
+    row.replaceChildren(...segments.map(({ attribute, text }) => {
       const span = document.createElement("span");
       span.className = attributeClass(attribute);
       span.textContent = text;
@@ -43,48 +62,121 @@
     }));
   }
 
+  function showLayout(rowCount, columns) {
+    state.layout = { rows: rowCount, columns };
+    el.rows.replaceChildren();
+    for (let r = 0; r < rowCount; r++) {
+      const row = document.createElement("div");
+      row.className = "row";
+      el.rows.append(row);
+    }
+    el.screen.dataset.columns = columns;
+    fit();
+  }
+
+  function showRow(row, segments) {
+    fillRow(el.rows.children[row - 1], segments);
+    queueDraw();
+  }
+
+  function scrollOff(segments) {
+    const row = document.createElement("div");
+    row.className = "row";
+    fillRow(row, segments);
+    el.scrollback.append(row);
+    if (el.scrollback.childElementCount > limits.scrollback) el.scrollback.firstElementChild.remove();
+    queueDraw();
+  }
+
   function showCursor(row, column, firstLine, lastLine) {
     const hidden = firstLine > lastLine;
-    cursor.classList.toggle("hidden", hidden);
+    el.cursor.classList.toggle("hidden", hidden);
     const first = Math.min(firstLine, 7);
-    for (const element of [cursor, keyboard]) {
+    for (const element of [el.cursor, el.keyboard, el.composition]) {
       element.style.setProperty("--row", row - 1);
       element.style.setProperty("--column", column - 1);
     }
-    cursor.style.setProperty("--first", first);
-    cursor.style.setProperty("--lines", Math.min(lastLine, 7) - first + 1);
-    screen.dataset.cursor = hidden ? "hidden" : `${row},${column},${firstLine}-${lastLine}`;
+    el.cursor.style.setProperty("--first", first);
+    el.cursor.style.setProperty("--lines", Math.min(lastLine, 7) - first + 1);
+    el.screen.dataset.cursor = hidden ? "hidden" : `${row},${column},${firstLine}-${lastLine}`;
+    queueDraw();
   }
 
-  // The window scales the screen: a 4:3 picture, the cells as wide as the columns allow.
-  function fit() {
-    const bars = [...document.querySelectorAll(".bar")].reduce((sum, bar) => sum + bar.offsetHeight + 8, 0);
-    const width = Math.max(320, Math.min(document.documentElement.clientWidth - 32,
-                                         (window.innerHeight - bars - 40) * 4 / 3));
-    const height = width * 3 / 4;
-    const line = height / layout.rows;
-    const font = line / 1.2;
+  // Once a frame: the screen keeps its bottom in view while it is followed, and the cursor
+  // in view across when 80 columns are wider than the window.
+  function queueDraw() {
+    if (state.drawQueued) return;
+    state.drawQueued = true;
+    requestAnimationFrame(() => {
+      state.drawQueued = false;
+      if (!state.follow) return;
+      el.frame.scrollTop = el.frame.scrollHeight;
+      const cursor = el.cursor.getBoundingClientRect();
+      const view = el.frame.getBoundingClientRect();
+      if (cursor.right > view.right || cursor.left < view.left)
+        el.frame.scrollLeft += cursor.left - view.left - view.width / 2;
+    });
+  }
+  function atBottom() {
+    return el.frame.scrollTop + el.frame.clientHeight >= el.frame.scrollHeight - 2;
+  }
+  el.frame.addEventListener("scroll", () => { state.follow = atBottom(); });
+  function followScreen() {
+    state.follow = true;
+    queueDraw();
+  }
+  function scrollBack(pages) {
+    state.follow = false;
+    el.frame.scrollTop += pages * (el.frame.clientHeight - parseFloat(getComputedStyle(el.frame).lineHeight));
+    state.follow = atBottom();
+  }
+
+  // The window scales the screen: the PC's 4:3 picture where that leaves the text readable,
+  // else cells as wide as the font draws them, the screen scrolled across if need be.
+  function glyphAdvance() {
     const probe = document.createElement("span");  // outside the scaled grid
     probe.textContent = "0".repeat(10);
-    probe.style.cssText = `position: absolute; visibility: hidden; font-size: ${font}px`;
-    screen.append(probe);
-    const advance = probe.getBoundingClientRect().width / 10 || font * 0.6;
+    probe.style.cssText = "position: absolute; visibility: hidden; font-size: 100px";
+    el.frame.append(probe);
+    const advance = probe.getBoundingClientRect().width / 1000 || 0.6;
     probe.remove();
-    screen.style.setProperty("--width", `${width}px`);
-    screen.style.setProperty("--height", `${height}px`);
-    screen.style.setProperty("--font", `${font}px`);
-    screen.style.setProperty("--line", `${line}px`);
-    screen.style.setProperty("--sx", String(width / layout.columns / advance));
+    return advance;
+  }
+  function fit() {
+    const fixed = [...document.querySelectorAll(".fits")].reduce((sum, bar) => sum + bar.offsetHeight + 8, 0);
+    const gutter = el.frame.offsetWidth - el.frame.clientWidth;  // the frame's scroll bar
+    const width = Math.max(240, document.documentElement.clientWidth - 32 - gutter);
+    const height = Math.max(240, window.innerHeight - fixed - 40);
+    const { rows, columns } = state.layout;
+    const advance = glyphAdvance();
+    const shown = Math.min(width, height * 4 / 3);
+    let line = shown * 3 / 4 / rows;
+    let font = line / 1.2;
+    let scaleX = shown / columns / (font * advance);
+    const pictured = font >= limits.readableFont;
+    if (!pictured) {
+      font = Math.max(limits.readableFont, width / (columns * advance));
+      line = font * 1.2;
+      scaleX = 1;
+    }
+    const frame = el.frame.style;
+    el.frame.classList.toggle("across", !pictured);
+    frame.setProperty("--width", `${pictured ? shown : columns * font * advance}px`);
+    frame.setProperty("--height", `${line * rows}px`);
+    frame.setProperty("--font", `${font}px`);
+    frame.setProperty("--line", `${line}px`);
+    frame.setProperty("--sx", String(scaleX));
+    frame.setProperty("--columns", String(columns));
+    followScreen();
   }
   window.addEventListener("resize", fit);
 
   // Sound: a short square wave, once the page may play one; a flash of the frame always.
-  let audio = null;
-  let beeps = 0;
   function beep() {
-    screen.dataset.beeps = ++beeps;
-    frame.classList.add("bell");
-    setTimeout(() => frame.classList.remove("bell"), 120);
+    el.screen.dataset.beeps = ++state.beeps;
+    el.frame.classList.add("bell");
+    setTimeout(() => el.frame.classList.remove("bell"), 120);
+    const audio = state.audio;
     if (!audio || audio.state !== "running") return;
     const tone = audio.createOscillator();
     const gain = audio.createGain();
@@ -96,46 +188,119 @@
     tone.stop(audio.currentTime + 0.12);
   }
   function allowSound() {
-    if (!audio && window.AudioContext) audio = new AudioContext();
-    if (audio && audio.state === "suspended") audio.resume();
+    if (!state.audio && window.AudioContext) state.audio = new AudioContext();
+    if (state.audio && state.audio.state === "suspended") state.audio.resume();
   }
 
-  // The keyboard: every event is queued for the program, which takes them when it waits.
-  const keys = [];
-  let keyWaiter = null;
+  // For a screen reader: each line the program finishes, and the one it waits on.
+  function speakLine(text) {
+    const line = document.createElement("p");
+    line.textContent = text;
+    el.spoken.append(line);
+    if (el.spoken.childElementCount > limits.spoken) el.spoken.firstElementChild.remove();
+  }
+
+  // The status line: how the run goes, and what it holds.
+  function showStatus() {
+    const held = [];
+    if (state.held.paused) held.push("Paused: the next key goes on.");
+    if (state.held.printerEcho) held.push("Printer echo is on.");
+    el.status.textContent = [state.runStatus, ...held].join(" ");
+  }
+  function setRunStatus(text) {
+    state.runStatus = text;
+    showStatus();
+  }
+  function showIndicator(indicator, on, says) {
+    indicator.classList.toggle("on", on);
+    indicator.lastElementChild.textContent = says;
+  }
+  function showIndicators(paused, printerEcho) {
+    state.held = { paused, printerEcho };
+    showIndicator(el.paused, paused, paused ? "Paused" : "Not paused");
+    showIndicator(el.echo, printerEcho, printerEcho ? "Printer echo on" : "Printer echo off");
+    document.body.dataset.paused = paused ? "yes" : "no";
+    showStatus();
+  }
+  function showInsertState(on) {
+    showIndicator(el.insert, on, on ? "Insert mode on" : "Insert mode off");
+    el.screen.dataset.insert = on ? "on" : "off";
+  }
+
+  // The keyboard: every event is queued for the program, which takes them when it asks.
   function wake() {
+    const waiter = state.keyWaiter;
+    if (!waiter) return;
+    if (!state.keys.length && !state.stopping && !(waiter.pastedKeysCount && state.pasted.length)) return;
+    state.keyWaiter = null;
     document.body.dataset.waiting = "no";
-    if (keyWaiter) {
-      const resolve = keyWaiter;
-      keyWaiter = null;
-      resolve();
-    }
+    waiter.resolve();
   }
   function queueKey(event) {
-    if (!running) return;
-    keys.push(event);
+    if (!state.running) return;
+    state.keys.push(event);
+    followScreen();
     wake();
   }
   function keyEvent(e, released) {
     return { code: e.code, key: e.key, ctrl: e.ctrlKey, alt: e.altKey, shift: e.shiftKey, released };
   }
+  function namedKey(key, released = false) {
+    return { code: "", key, ctrl: false, alt: false, shift: false, released };
+  }
+  function pressAndRelease(event) {
+    return [{ ...event, released: false }, { ...event, released: true }];
+  }
   function inForm(target) {
-    return target instanceof Element && target !== keyboard && target.closest("input, textarea, select, button, a");
+    return target instanceof Element && target !== el.keyboard && target.closest("input, textarea, select, button, a, summary");
   }
   function selectionInScreen() {
     const selection = window.getSelection();
-    return selection && !selection.isCollapsed && screen.contains(selection.anchorNode);
+    return selection && !selection.isCollapsed && el.screen.contains(selection.anchorNode) ? selection : null;
+  }
+  // The screen's selected text, each row without its trailing blanks.
+  function selectedScreenText() {
+    const selection = selectionInScreen();
+    return selection && selection.toString().split("\n").map((row) => row.replace(/ +$/, "")).join("\n");
+  }
+  function isPasteKey(e) {
+    return (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === "KeyV") ||
+           (e.shiftKey && !e.ctrlKey && !e.altKey && e.key === "Insert");
   }
   // Keys the page leaves to the browser: the Meta (Windows, Command) combinations, the
-  // keys of an input method, and Ctrl+C while text of the screen is selected (copy).
+  // keys of an input method, Ctrl+C while text of the screen is selected (copy), and the
+  // paste keys, whose paste event then brings the text.
   function leftToBrowser(e) {
-    return e.metaKey || e.isComposing || e.key === "Process" ||
-           (e.ctrlKey && e.code === "KeyC" && selectionInScreen());
+    return e.metaKey || e.isComposing || state.composing || e.key === "Process" ||
+           (e.ctrlKey && e.code === "KeyC" && selectionInScreen()) || isPasteKey(e);
+  }
+  function screenHasFocus() {
+    return document.activeElement === el.keyboard;
+  }
+  // F6 leaves the screen, whose keys (Tab too) are the program's, for the page's controls.
+  function isLeaveKey(e) {
+    return e.key === "F6" && !e.ctrlKey && !e.altKey && !e.metaKey;
+  }
+  function scrollbackPages(e) {
+    if (!e.shiftKey || e.ctrlKey || e.altKey) return 0;
+    return e.key === "PageUp" ? -1 : e.key === "PageDown" ? 1 : 0;
   }
   document.addEventListener("keydown", (e) => {
     allowSound();
-    if (inForm(e.target) || leftToBrowser(e)) return;
-    if (!running) {
+    if (isLeaveKey(e) && screenHasFocus()) {
+      e.preventDefault();
+      el.command.focus();
+      return;
+    }
+    if (inForm(e.target)) return;
+    if (scrollbackPages(e)) {
+      e.preventDefault();
+      scrollBack(scrollbackPages(e));
+      return;
+    }
+    if (isPasteKey(e) && !screenHasFocus()) focusKeyboard();  // the paste goes where the keys go
+    if (leftToBrowser(e)) return;
+    if (!state.running) {
       if (e.key === "Enter") {
         e.preventDefault();
         startFromForm();
@@ -147,38 +312,104 @@
     queueKey(keyEvent(e, false));
   });
   document.addEventListener("keyup", (e) => {
-    if (inForm(e.target) || e.metaKey) return;
+    if (inForm(e.target) || e.metaKey || state.composing) return;
     queueKey(keyEvent(e, true));
   });
-  // Text that came without a key of its own (an input method, an on-screen keyboard, a
-  // dead key's character): typed one character at a time.
-  function typeText(text) {
-    for (const ch of text) queueKey({ code: "", key: ch, ctrl: false, alt: false, shift: false, released: false });
+
+  // Text that came without a key of its own (an input method, a phone's keyboard, a dead
+  // key's character) is typed one character at a time; a line break is Enter.
+  function keysOfText(text) {
+    const events = [];
+    for (const ch of text.normalize("NFC").replace(/\r\n?/g, "\n"))
+      events.push(...pressAndRelease(namedKey(ch === "\n" ? "Enter" : ch)));
+    return events;
   }
-  keyboard.addEventListener("input", (e) => {
-    if (e.isComposing) return;
-    typeText(keyboard.value);
-    keyboard.value = "";
+  function typeText(text) {
+    for (const event of keysOfText(text)) queueKey(event);
+  }
+  const editKeys = {
+    insertLineBreak: "Enter", insertParagraph: "Enter",
+    deleteContentBackward: "Backspace", deleteWordBackward: "Backspace", deleteSoftLineBackward: "Backspace",
+    deleteContentForward: "Delete", deleteWordForward: "Delete",
+  };
+  el.keyboard.addEventListener("beforeinput", (e) => {
+    if (e.inputType === "insertCompositionText" || e.inputType === "insertFromComposition" ||
+        e.inputType === "deleteCompositionText") return;  // the composition ends with its text
+    e.preventDefault();
+    if (e.inputType === "insertText" || e.inputType === "insertReplacementText")
+      typeText(e.data ?? (e.dataTransfer && e.dataTransfer.getData("text/plain")) ?? "");
+    else if (editKeys[e.inputType]) for (const event of pressAndRelease(namedKey(editKeys[e.inputType]))) queueKey(event);
   });
-  keyboard.addEventListener("compositionend", () => {
-    typeText(keyboard.value);
-    keyboard.value = "";
+  el.keyboard.addEventListener("compositionstart", () => {
+    state.composing = true;
+    el.composition.hidden = false;
   });
-  function focusKeyboard() { keyboard.focus({ preventScroll: true }); }
-  screen.addEventListener("mouseup", () => {
-    if (!selectionInScreen()) focusKeyboard();
+  el.keyboard.addEventListener("compositionupdate", (e) => { el.composition.textContent = e.data; });
+  el.keyboard.addEventListener("compositionend", (e) => {
+    state.composing = false;
+    el.composition.hidden = true;
+    el.composition.textContent = "";
+    typeText(e.data);
+    el.keyboard.value = "";
+  });
+  el.keyboard.addEventListener("input", () => {
+    if (!state.composing) el.keyboard.value = "";
+  });
+  function focusKeyboard() {
+    el.keyboard.focus({ preventScroll: true });
+  }
+  el.screen.addEventListener("click", () => {
+    if (!selectionInScreen()) focusKeyboard();  // a tap raises a phone's keyboard
   });
 
-  // Buttons for the keys a browser window keeps for itself: pressed and released.
-  for (const button of document.querySelectorAll("#keys button[data-code]")) {
-    button.addEventListener("mousedown", (e) => e.preventDefault());  // the focus stays
+  // Paste: the text is typed into the program as keys, at the pace it takes them.
+  function paste(text) {
+    if (!state.running || !text) return;
+    state.pasted.push(...keysOfText(text));
+    followScreen();
+    wake();
+  }
+  document.addEventListener("paste", (e) => {
+    if (!(e.target instanceof Node) || !el.screen.contains(e.target)) return;
+    e.preventDefault();
+    paste(e.clipboardData.getData("text/plain"));
+  });
+  // The context menu offers Paste over an editable element only, and Copy only for its
+  // selected text: for a right click on the screen the keyboard's text area lies under the
+  // pointer, holding the screen's selection.
+  el.screen.addEventListener("mousedown", (e) => {
+    if (e.button !== 2) return;
+    const selected = selectedScreenText();
+    el.keyboard.classList.add("under-pointer");
+    el.keyboard.value = selected || "";
+    focusKeyboard();
+    if (selected) el.keyboard.select();
+  });
+  el.screen.addEventListener("contextmenu", () => {
+    setTimeout(() => el.keyboard.classList.remove("under-pointer"));
+  });
+  document.addEventListener("copy", (e) => {
+    if (e.target === el.keyboard) {
+      setTimeout(() => { el.keyboard.value = ""; });  // the browser copies its selection first
+      return;
+    }
+    const text = selectedScreenText();
+    if (text === null) return;
+    e.preventDefault();
+    e.clipboardData.setData("text/plain", text);
+    window.getSelection().removeAllRanges();  // so the next Ctrl+C is a break again
+  });
+
+  // Buttons for keys: pressed and released, the focus left where it was (on a phone, the
+  // keyboard stays up).
+  for (const button of document.querySelectorAll("button[data-code]")) {
+    for (const type of ["mousedown", "pointerdown"]) button.addEventListener(type, (e) => e.preventDefault());
     button.addEventListener("click", () => {
       allowSound();
       const event = { code: button.dataset.code, key: button.dataset.key, ctrl: "ctrl" in button.dataset,
                       alt: false, shift: false };
-      queueKey({ ...event, released: false });
-      queueKey({ ...event, released: true });
-      focusKeyboard();
+      for (const each of pressAndRelease(event)) queueKey(each);
+      if (!button.closest("#touch-keys") || screenHasFocus()) focusKeyboard();
     });
   }
   $("fullscreen").addEventListener("click", async () => {
@@ -186,12 +417,14 @@
       await document.documentElement.requestFullscreen({ navigationUI: "hide" });
       if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
     } catch (error) {
-      status.textContent = `Full screen is not available here: ${error.message}`;
+      setRunStatus(`Full screen is not available here: ${error.message}`);
     }
     focusKeyboard();
   });
 
-  // Paper: the printer and a batch run's standard output, kept as text.
+  // Paper: the printer and a batch run's standard output, kept as text. A long output is
+  // kept whole for its download and drawn only by its last lines, as laying out megabytes
+  // would stall the page.
   function download(text, name) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([text.replace(/\n/g, "\r\n")], { type: "text/plain;charset=utf-8" }));
@@ -199,34 +432,98 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
-  const printer = $("printer");
-  const stdout = $("stdout");
-  $("printer-download").addEventListener("click", () => download(printer.textContent, "printer.txt"));
-  $("printer-clear").addEventListener("click", () => { printer.textContent = ""; });
-  $("stdout-download").addEventListener("click", () => download(stdout.textContent, "output.txt"));
+  function newlines(text) {
+    let count = 0;
+    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) count++;
+    return count;
+  }
+  function lastLines(count) {
+    const { chunks } = state.output;
+    let text = "";
+    let found = 0;
+    for (let i = chunks.length - 1; i >= 0 && found <= count; i--) {
+      text = chunks[i] + text;
+      found += newlines(chunks[i]);
+    }
+    if (found <= count) return text;
+    let at = text.length;
+    for (let n = 0; n <= count; n++) at = text.lastIndexOf("\n", at - 1);
+    return text.slice(at + 1);
+  }
+  // With thousands separated: Intl would do, but its first call takes tens of milliseconds.
+  function counted(n) {
+    return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+  }
+  function drawOutput() {
+    state.output.drawQueued = false;
+    const shown = state.running ? limits.outputWhileRunning : limits.outputShown;
+    el.stdout.textContent = lastLines(shown);
+    const cut = state.output.lines > shown;
+    el.stdoutNote.textContent = cut
+      ? `The last ${counted(shown)} of ${counted(state.output.lines)} lines; the download has them all.`
+      : "";
+    el.stdout.scrollTop = el.stdout.scrollHeight;
+  }
+  // While a batch runs its output is drawn a few times a second: more would only take
+  // the time of the run.
+  function queueOutputDraw() {
+    if (state.output.drawQueued) return;
+    state.output.drawQueued = true;
+    setTimeout(() => requestAnimationFrame(drawOutput), limits.outputDrawInterval);
+  }
+  function outputText(text) {
+    state.output.chunks.push(text);
+    state.output.lines += newlines(text);
+    queueOutputDraw();
+  }
+  function clearOutput() {
+    state.output.chunks = [];
+    state.output.lines = 0;
+    drawOutput();
+  }
+  $("printer-download").addEventListener("click", () => download(el.printer.textContent, "printer.txt"));
+  $("printer-clear").addEventListener("click", () => { el.printer.textContent = ""; });
+  $("stdout-download").addEventListener("click", () => download(state.output.chunks.join(""), "output.txt"));
+
+  // The text area outlives a reload of the page.
+  const storedInput = "velmorique.stdin";
+  function keepInput() {
+    clearTimeout(state.storageTimer);
+    try {
+      sessionStorage.setItem(storedInput, el.stdin.value);
+    } catch {
+      // no storage here, or not room for it: the text area is only not kept
+    }
+  }
+  try {
+    const kept = sessionStorage.getItem(storedInput);
+    if (kept !== null) el.stdin.value = kept;
+  } catch {
+    // no storage here
+  }
+  el.stdin.addEventListener("input", () => {
+    clearTimeout(state.storageTimer);
+    state.storageTimer = setTimeout(keepInput, 400);
+  });
+  window.addEventListener("pagehide", keepInput);
 
   // Runs: one at a time. Asking for another while one waits for a key stops it first.
-  let running = false;
-  let wanted = { query: location.search, input: null };
-  let runWaiter = null;
-  let stopping = false;
-
   function askForRun(run) {
-    wanted = run;
-    if (running) {
-      stopping = true;
+    state.wanted = run;
+    if (state.running) {
+      state.stopping = true;
       wake();
-    } else if (runWaiter) {
-      const resolve = runWaiter;
-      runWaiter = null;
+    } else if (state.runWaiter) {
+      const resolve = state.runWaiter;
+      state.runWaiter = null;
       resolve();
     }
   }
   function columnsSetting() {
-    return $("columns").value === "40" ? "&columns=40" : "";
+    return el.columns.value === "40" ? "&columns=40" : "";
   }
   function startFromForm() {
-    const query = `?args=${encodeURIComponent($("command").value)}${columnsSetting()}`;
+    const query = `?args=${encodeURIComponent(el.command.value)}${columnsSetting()}`;
     try {
       history.replaceState(null, "", query);  // the address names the run, so it can be shared
     } catch {
@@ -235,15 +532,17 @@
     askForRun({ query, input: null });
     focusKeyboard();
   }
-  // With standard input the command line is empty: the entries come from the input.
+  // With standard input the command line is empty: the entries come from the input, and
+  // the keys that pause or break the run go to the screen.
   function startWithInput(input) {
     askForRun({ query: `?args=${columnsSetting()}`, input });
+    focusKeyboard();
   }
   $("command-form").addEventListener("submit", (e) => {
     e.preventDefault();
     startFromForm();
   });
-  $("run-text").addEventListener("click", () => startWithInput($("stdin").value));
+  $("run-text").addEventListener("click", () => startWithInput(el.stdin.value));
   async function runFile(file) {
     startWithInput(new Uint8Array(await file.arrayBuffer()));
   }
@@ -262,58 +561,91 @@
     if (e.dataTransfer.files.length) runFile(e.dataTransfer.files[0]);
   });
 
-  function showEnd(code) {
-    running = false;
-    keys.length = 0;
-    const how = stopping ? `was stopped (status ${code})` : `ended with status ${code}`;
-    stopping = false;
+  function runEnded(code, note) {
+    state.running = false;
+    state.keys.length = 0;
+    state.pasted.length = 0;
+    const how = state.stopping ? `was stopped (status ${code})` : `ended with status ${code}`;
+    state.stopping = false;
+    state.current = null;
+    showIndicators(false, false);
     document.body.dataset.state = "ended";
     document.body.dataset.status = code;
-    status.textContent = `The program ${how}. Press Enter or Start to run it again.`;
+    setRunStatus(`The program ${how}.${note ? ` ${note}` : ""} Press Enter or Start to run it again.`);
+    drawOutput();
   }
+
+  // The first run is the one the address names; a narrow window takes the 40-column
+  // screen unless the address names a width.
+  function firstRun() {
+    const narrow = window.matchMedia(`(max-width: ${limits.narrowScreen - 1}px)`).matches;
+    const named = /(^|[?&])columns=/.test(location.search);
+    if (narrow && !named) el.columns.value = "40";
+    const query = narrow && !named ? `${location.search || "?"}&columns=40` : location.search;
+    return { query, input: null };
+  }
+
+  // Yields of a run that goes on without waiting: a message comes back after the tasks
+  // already queued (input, timers, drawing), without a timer's minimum delay.
+  const tasks = new MessageChannel();
+  tasks.port1.onmessage = () => {
+    const resolve = state.taskWaiter;
+    state.taskWaiter = null;
+    resolve();
+  };
 
   // What the program calls (js_host.cpp).
   const page = {
-    showLayout, showRow, showCursor, beep,
-    showInsertState(on) {
-      $("insert").classList.toggle("on", on);
-      screen.dataset.insert = on ? "on" : "off";
-    },
-    printText(text) { printer.append(text); },
-    outputText(text) { stdout.append(text); },
-    takeKey() { return keys.shift(); },
-    keyQueued() {
-      if (keys.length || stopping) return Promise.resolve();
+    showLayout, showRow, scrollOff, showCursor, showInsertState, showIndicators, speakLine, beep,
+    printText(text) { el.printer.append(text); },
+    outputText,
+    takeKey() { return state.keys.shift(); },
+    takePastedKey() { return state.pasted.shift(); },
+    stopPaste() { state.pasted.length = 0; },
+    keyQueued(pastedKeysCount) {
+      if (state.keys.length || state.stopping || (pastedKeysCount && state.pasted.length)) return Promise.resolve();
       document.body.dataset.waiting = "yes";  // every key taken: tests wait for this
-      return new Promise((resolve) => { keyWaiter = resolve; });
+      return new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
     },
-    stopWanted() { return stopping; },
+    nextTask() {
+      return new Promise((resolve) => {
+        state.taskWaiter = resolve;
+        tasks.port2.postMessage(null);
+      });
+    },
+    stopWanted() { return state.stopping; },
     runWanted() {
-      return wanted ? Promise.resolve() : new Promise((resolve) => { runWaiter = resolve; });
+      return state.wanted ? Promise.resolve() : new Promise((resolve) => { state.runWaiter = resolve; });
     },
     takeRun() {
-      const run = wanted;
-      wanted = null;
-      running = true;
-      keys.length = 0;
+      const run = state.wanted;
+      state.wanted = null;
+      state.current = run;
+      state.running = true;
+      state.keys.length = 0;
+      state.pasted.length = 0;
       document.body.dataset.waiting = "no";
-      if (run.input !== null) stdout.textContent = "";
+      if (run.input !== null) clearOutput();
       document.body.dataset.state = "running";
       delete document.body.dataset.status;
-      status.textContent = run.input === null ? "Running. Ctrl+Break or Ctrl+C ends the program."
-                                              : "Running with standard input.";
+      setRunStatus(run.input === null ? "Running. Ctrl+Break or Ctrl+C ends the program."
+                                      : "Running with standard input. Pause holds it, Ctrl+Break ends it.");
       return run;
     },
+    currentRun() { return state.current; },
     showCommandLine(tail, columns) {
-      if (page.current.input === null) $("command").value = tail;
-      $("columns").value = String(columns);
+      if (state.current.input === null) el.command.value = tail;
+      el.columns.value = String(columns);
     },
-    runEnded: showEnd,
+    runEnded,
   };
 
+  state.wanted = firstRun();
   showLayout(25, 80);
   focusKeyboard();
   createVelmorique({ page }).catch((error) => {
-    status.textContent = `The program could not start: ${error}`;
+    setRunStatus(`The program could not start: ${error}`);
   });
+  if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
 })();

@@ -154,6 +154,9 @@ TEST(KeyTranslation, KeysOnlyAPcKeyboardHas) {
         {keyDown("", "⌂"), {{.makeCode = 0x35}, BiosKey{0x7F, 0}}},
         {keyDown("Digit2", "@", ctrl, alt), {{.makeCode = 0x35, .ctrl = true, .alt = true}, BiosKey{'@', 0x35}}},
         {keyDown("KeyQ", "q", ctrl, alt), {{.makeCode = 0xFF, .ctrl = true, .alt = true}, BiosKey{0, 0xFF}}},
+        {keyDown("", "\x03"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},  // a control character as text beeps
+        {keyDown("", "\n"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},
+        {keyDown("", "\x7f"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},
     };
     for (const Case& c : cases) EXPECT_EQ(translated(c.event), c.pc) << describe(c.event);
 }
@@ -195,4 +198,52 @@ TEST(KeyTranslation, ReleasesRepeatTheirPress) {
         KeyTranslator translator;
         for (const Step& s : sequence) EXPECT_EQ(translator.translate(s.event), s.pc) << describe(s.event);
     }
+}
+
+// Soft keyboards send some keys with an empty code: their name says which key they are.
+TEST(KeyTranslation, KeysWithoutACodeGoByTheirName) {
+    const BrowserKey named[] = {
+        keyDown("Enter", "Enter"),         keyDown("Backspace", "Backspace"),
+        keyDown("Escape", "Escape"),       keyDown("Tab", "Tab"),
+        keyDown("Delete", "Delete"),       keyDown("Insert", "Insert"),
+        keyDown("Home", "Home"),           keyDown("End", "End"),
+        keyDown("ArrowLeft", "ArrowLeft"), keyDown("ArrowRight", "ArrowRight"),
+        keyDown("ArrowUp", "ArrowUp"),     keyDown("F3", "F3"),
+        keyDown("Pause", "Pause"),         keyDown("Enter", "Enter", ctrl),
+        keyDown("Pause", "Pause", ctrl),
+    };
+    for (const BrowserKey& withCode : named) {
+        BrowserKey withoutCode = withCode;
+        withoutCode.code.clear();
+        EXPECT_EQ(translated(withoutCode), translated(withCode)) << describe(withCode);
+    }
+    KeyTranslator translator;
+    translator.translate(keyDown("", "Pause"));
+    EXPECT_EQ(translator.translate(BrowserKey{"", "Pause", false, false, false, true}),
+              (PcKey{{.makeCode = 0x45, .released = true, .ctrl = true}, std::nullopt}));
+}
+
+TEST(KeyTranslation, BreakKeys) {
+    struct Case {
+        BrowserKey event;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {keyDown("Pause", "Pause", ctrl), true},
+        {keyDown("KeyC", "c", ctrl), true},
+        {keyDown("ScrollLock", "ScrollLock", ctrl), true},
+        {keyDown("", "Pause", ctrl), true},
+        {keyDown("Pause", "Pause"), false},
+        {keyDown("ScrollLock", "ScrollLock"), false},
+        {keyDown("Pause", "Pause", ctrl, alt), false},
+        {keyDown("KeyC", "c"), false},
+    };
+    for (const Case& c : cases) {
+        const auto key = translated(c.event);
+        ASSERT_TRUE(key.has_value()) << describe(c.event);
+        EXPECT_EQ(isBreakKey(*key), c.breaks) << describe(c.event);
+    }
+    KeyTranslator translator;
+    translator.translate(keyDown("Pause", "Pause", ctrl));
+    EXPECT_FALSE(isBreakKey(*translator.translate(keyUp("Pause"))));  // a release breaks nothing
 }

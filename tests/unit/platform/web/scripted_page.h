@@ -4,6 +4,7 @@
 // what the back end shows is kept as a person would read it.
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/web_host.h"
@@ -36,19 +37,51 @@ inline std::string codeOf(char c) {
 
 class ScriptedPage final : public WebHost {
 public:
-    std::deque<std::vector<BrowserKey>> steps;
+    // What happens between two waits: key events, and text pasted.
+    struct Step {
+        std::vector<BrowserKey> events;
+        std::string pastedText;
+    };
+    std::deque<Step> steps;
 
     // Each character pressed and released, one step each; '\r' is Enter.
     void type(std::string_view text) {
         for (const char c : text) {
             const std::string code = codeOf(c);
-            steps.push_back({keyDown(code, c == '\r' ? "Enter" : std::string(1, c))});
-            steps.push_back({keyUp(code)});
+            steps.push_back({{keyDown(code, c == '\r' ? "Enter" : std::string(1, c))}});
+            steps.push_back({{keyUp(code)}});
         }
     }
-    void step(std::vector<BrowserKey> events) { steps.push_back(std::move(events)); }
+    void step(std::vector<BrowserKey> events) { steps.push_back({std::move(events)}); }
+    void pasteStep(std::string utf8) { steps.push_back({{}, std::move(utf8)}); }
     // After the scripted steps, the page asks for the run to stop.
     bool stopAtTheEnd = false;
+    // As the page does between runs: a stop asked for is done with.
+    void runEnded() { stopping_ = stopAtTheEnd = false; }
+    // Text pasted, as the page hands it over: every character a press and a release
+    // without a code, every line break (CR LF, LF or CR) an Enter.
+    void paste(std::string_view utf8) {
+        for (std::size_t i = 0; i < utf8.size();) {
+            std::string key;
+            if (utf8[i] == '\r' || utf8[i] == '\n') {
+                i += utf8.substr(i, 2) == "\r\n" ? 2 : 1;
+                key = "Enter";
+            } else {
+                std::size_t n = 1;
+                while (i + n < utf8.size() && (static_cast<uint8_t>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+                key = std::string(utf8.substr(i, n));
+                i += n;
+            }
+            pasted.push_back(keyDown("", key));
+            pasted.push_back(BrowserKey{"", key, false, false, false, true});
+        }
+    }
+    std::deque<BrowserKey> pasted;
+    // The clock goes on by this much at each look, so a run that never waits still
+    // reaches the end of its slices.
+    double millisecondsPerLook = 0;
+    // Steps handed over at the yields of a run that goes on without waiting, one a yield.
+    std::deque<std::vector<BrowserKey>> stepsAtYields;
 
     // Observation.
     std::vector<std::vector<RowSegment>> rows = std::vector<std::vector<RowSegment>>(25);
@@ -58,17 +91,17 @@ public:
     std::vector<CursorShape> shapesWhileWaiting;
     std::vector<std::vector<std::string>> screensWhileWaiting;  // every row's text at each wait
     bool insertState = false;
+    std::vector<std::pair<bool, bool>> indicators;  // paused, printer echo: each as shown
+    std::vector<std::string> scrolledOff;           // each row's text, trailing blanks cut
+    std::vector<std::string> spoken;
     int beeps = 0;
     int waits = 0;
+    int yields = 0;
+    std::vector<std::size_t> outputAtYields;  // how much output the page had at each yield
     std::string printed;
     std::string output;
 
-    std::string rowText(uint8_t row) const {
-        std::string text;
-        for (const RowSegment& s : rows[row - 1]) text += s.text;
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
+    std::string rowText(uint8_t row) const { return textOf(rows[row - 1]); }
     std::vector<std::string> topRows(std::size_t n) const {
         std::vector<std::string> texts;
         for (std::size_t r = 1; r <= n; ++r) texts.push_back(rowText(static_cast<uint8_t>(r)));
@@ -91,6 +124,9 @@ public:
     void showRow(uint8_t row, std::span<const RowSegment> segments) override {
         rows[row - 1].assign(segments.begin(), segments.end());
     }
+    void scrollOff(std::span<const RowSegment> segments) override { scrolledOff.push_back(textOf(segments)); }
+    void showIndicators(bool paused, bool printerEcho) override { indicators.emplace_back(paused, printerEcho); }
+    void speakLine(std::string_view text) override { spoken.emplace_back(text); }
     void showCursor(uint8_t row, uint8_t column, CursorShape shape) override {
         cursorRow = row;
         cursorColumn = column;
@@ -107,23 +143,45 @@ public:
         queue_.pop_front();
         return key;
     }
-    void waitForKey() override {
+    std::optional<BrowserKey> takePastedKey() override {
+        if (pasted.empty()) return std::nullopt;
+        BrowserKey key = pasted.front();
+        pasted.pop_front();
+        return key;
+    }
+    void stopPaste() override { pasted.clear(); }
+    void waitForKey(bool pastedKeysCount) override {
         ++waits;
         if (!cursorShape.hidden()) shapesWhileWaiting.push_back(cursorShape);
         screensWhileWaiting.push_back(topRows(25));
-        if (!queue_.empty() || stopping_) return;
+        if (!queue_.empty() || stopping_ || (pastedKeysCount && !pasted.empty())) return;
         if (steps.empty() && stopAtTheEnd) {
             stopping_ = true;
             return;
         }
         if (steps.empty()) throw PageIdle{};
-        queue_.assign(steps.front().begin(), steps.front().end());
+        queue_.assign(steps.front().events.begin(), steps.front().events.end());
+        paste(steps.front().pastedText);
         steps.pop_front();
     }
     bool stopWanted() override { return stopping_; }
     void sleep(int) override {}
+    double now() override { return clock_ += millisecondsPerLook; }
+    void yieldToPage() override {
+        ++yields;
+        outputAtYields.push_back(output.size());
+        if (stepsAtYields.empty()) return;
+        queue_.insert(queue_.end(), stepsAtYields.front().begin(), stepsAtYields.front().end());
+        stepsAtYields.pop_front();
+    }
 
 private:
+    static std::string textOf(std::span<const RowSegment> segments) {
+        std::string text;
+        for (const RowSegment& s : segments) text += s.text;
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
     static std::size_t glyphCount(const std::string& utf8) {
         std::size_t n = 0;
         for (const char c : utf8) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
@@ -131,6 +189,7 @@ private:
     }
     std::deque<BrowserKey> queue_;
     bool stopping_ = false;
+    double clock_ = 0;
 };
 
 }  // namespace velmorique::testing
