@@ -75,3 +75,101 @@ test("the printer's paper downloads as a text file with CR LF line ends", async 
   assert.equal(await readFile(await download.path(), "utf8"), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
   await page.close();
 });
+
+// 100,000 entries with fractions and exponents, 1.4 MB: long enough a run for a key pressed
+// during it to arrive before its end. The last one, 9999.90625, rounds to 10000.
+const hundredThousand = Array.from({ length: 100000 }, (_, i) => `${String(i).padStart(5, "0")}.0625E-1`).join("\n");
+const lastOfTheHundredThousand = "Dec...:  99999.0625E-1\n00100111 00010000\n\nDec...:  ";
+
+// Text put into the text area at once, as a paste puts it (filling types it, which takes
+// long for this much).
+const putInTextArea = (page, text) => page.$eval("#stdin", (area, t) => {
+  area.value = t;
+  area.dispatchEvent(new Event("input", { bubbles: true }));
+}, text);
+
+// A timer of the page's own, and the longest it went without firing.
+const startTimer = (page) => page.evaluate(() => {
+  window.timer = { last: performance.now(), longest: 0 };
+  window.timer.id = setInterval(() => {
+    const now = performance.now();
+    window.timer.longest = Math.max(window.timer.longest, now - window.timer.last);
+    window.timer.last = now;
+  }, 10);
+});
+const longestTimerGap = (page) => page.evaluate(() => {
+  clearInterval(window.timer.id);
+  return window.timer.longest;
+});
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+
+// Notes each time the output panel changes while the run still goes on.
+const noteOutputWhileRunning = (page) => page.evaluate(() => {
+  window.outputWhileRunning = 0;
+  new MutationObserver(() => {
+    if (document.body.dataset.state === "running" && document.getElementById("stdout").textContent) window.outputWhileRunning++;
+  }).observe(document.getElementById("stdout"), { childList: true, characterData: true, subtree: true });
+});
+
+// The keys are pressed at once, not step by step: a batch never waits for them.
+test("watches time: a page timer keeps firing through a 100,000-entry batch, whose output grows as it comes, and Ctrl+Break ends it", async () => {
+  const page = await afterARun();
+  await putInTextArea(page, hundredThousand);
+  await startTimer(page);
+  await noteOutputWhileRunning(page);
+  await page.click("#run-text");
+  await page.waitForFunction(() => window.outputWhileRunning > 0);
+  await page.keyboard.press("Control+Pause");
+  assert.equal(await ended(page), 0);
+  const gap = await longestTimerGap(page);
+  assert.ok(gap <= 100, `the timer went ${Math.round(gap)} ms without firing`);
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#stdout-download")]);
+  const all = await readFile(await download.path(), "utf8");
+  assert.ok(all.endsWith("*Break*"), all.slice(-60));
+  assert.ok(!all.includes(lastOfTheHundredThousand.replace(/\n/g, "\r\n")), "the break came before the end");
+  await page.close();
+});
+
+test("Pause holds a batch and shows on the status line; the next key goes on to its end", async () => {
+  const page = await afterARun();
+  await putInTextArea(page, hundredThousand);
+  await page.click("#run-text");
+  await page.keyboard.press("Pause");
+  await page.waitForFunction(() => document.body.dataset.paused === "yes");
+  assert.match(await page.textContent("#status"), /Paused/);
+  assert.equal(await page.getAttribute("#paused", "class"), "indicator on");
+  await page.waitForTimeout(200);  // what came before the pause is drawn
+  const held = await page.textContent("#stdout-note");
+  await page.waitForTimeout(300);
+  assert.equal(await page.textContent("#stdout-note"), held);  // nothing more came meanwhile
+  assert.equal(await state(page), "running");
+  await page.keyboard.press("a");
+  assert.equal(await ended(page), 0);
+  assert.doesNotMatch(await page.textContent("#status"), /Paused/);
+  assert.match(await page.textContent("#stdout-note"), /^The last 1,000 of 300,002 lines/);
+  assert.ok((await output(page)).endsWith(lastOfTheHundredThousand));
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#stdout-download")]);
+  assert.equal((await readFile(await download.path(), "utf8")).split("\r\n").length, 300003);  // every line
+  await page.close();
+});
+
+test("an input whose lines never end an entry says so on the status line", async () => {
+  const page = await afterARun();
+  await page.setInputFiles("#stdin-file", { name: "unix.txt", mimeType: "text/plain", buffer: Buffer.from("1000\n-1\n") });
+  assert.equal(await ended(page), 0);
+  assert.equal(await output(page), `${banner}\n\nDec...:  `);
+  assert.match(await page.textContent("#status"), /ended with status 0\. Its standard input has no CR/);
+  await page.setInputFiles("#stdin-file", { name: "dos.txt", mimeType: "text/plain", buffer: Buffer.from("1000\r\n") });
+  assert.equal(await ended(page), 0);
+  assert.doesNotMatch(await page.textContent("#status"), /CR/);
+  await page.close();
+});
+
+test("the text area keeps its content across a reload", async () => {
+  const page = await afterARun();
+  await page.fill("#stdin", "1000\n-1\n<b>é</b>");
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state === "ended");
+  assert.equal(await page.inputValue("#stdin"), "1000\n-1\n<b>é</b>");
+  await page.close();
+});

@@ -41,6 +41,8 @@ const contentTypes = {
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
 };
 
 // The page's folder over HTTP on 127.0.0.1, on a port of the system's choosing.
@@ -61,7 +63,11 @@ export async function serve(dir = pageDir) {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Gone at once, open connections too, as when the network goes away.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -81,11 +87,16 @@ export function session() {
   return shared;
 }
 
-export async function newPage(shared) {
-  const page = await shared.browser.newPage();
+// A page in a context of its own: options as for browser.newContext (a phone's viewport
+// and touch screen, permissions).
+export async function newPage(shared, options = {}) {
+  const page = await shared.browser.newPage(options);
   page.on("pageerror", (error) => shared.pageErrors.push(error.message));
   return page;
 }
+
+export const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+export const clipboard = { permissions: ["clipboard-read", "clipboard-write"] };
 
 export const fileUrl = pathToFileURL(path.join(path.resolve(pageDir), "index.html")).href;
 
@@ -121,8 +132,8 @@ export async function waitForRow(page, row, text) {
 }
 
 // A new page from the server, its program waiting at the prompt.
-export async function atPrompt(shared) {
-  const page = await newPage(shared);
+export async function atPrompt(shared, options = {}) {
+  const page = await newPage(shared, options);
   await open(page, shared.server.url);
   await waitForRow(page, 3, "Dec...:");
   await idle(page);
@@ -169,4 +180,14 @@ export function colourAt(page, row, column) {
     }
     return null;
   }, [row, column]);
+}
+
+// What the screen reader's log has said, one line each.
+export function spoken(page) {
+  return page.$$eval("#spoken > p", (lines) => lines.map((line) => line.textContent));
+}
+
+// The rows kept above the screen, trailing blanks cut.
+export function scrollback(page) {
+  return page.$$eval("#scrollback .row", (all) => all.map((row) => row.textContent.replace(/ +$/, "")));
 }

@@ -15,7 +15,8 @@
   };
 
   const limits = {
-    scrollback: 2000,     // rows kept above the screen
+    scrollback: 2000,     // rows kept above the screen, at least
+    scrollbackBlock: 50,  // rows drawn or skipped together
     spoken: 50,           // lines kept in the screen reader's log
     outputWhileRunning: 40,   // lines of standard output drawn while a batch runs: cheap to lay out
     outputShown: 1000,    // and once it has ended; the download has them all
@@ -27,11 +28,12 @@
   const state = {
     layout: { rows: 25, columns: 80 },
     follow: true,          // the screen shows its bottom and goes on showing it as rows come
+    scrolledTo: 0,         // where the page itself last scrolled the screen's frame
     drawQueued: false,
     audio: null,
     beeps: 0,
     keys: [],              // key events for the program, in order
-    pasted: [],            // key events of pasted text, typed as the program takes keys
+    paste: { text: "", at: 0, release: null },  // pasted text, typed as the program takes keys
     keyWaiter: null,       // the program waiting for a key: { resolve, pastedKeysCount }
     taskWaiter: null,      // the program yielding until the page's queued tasks have run
     running: false,
@@ -41,7 +43,7 @@
     current: null,         // the run going on
     held: { paused: false, printerEcho: false },
     runStatus: "Loading…",
-    output: { chunks: [], lines: 0, drawQueued: false },
+    output: { chunks: [], lines: 0, drawQueued: false, drawnAt: -Infinity },
     composing: false,
     storageTimer: 0,
   };
@@ -79,12 +81,20 @@
     queueDraw();
   }
 
+  // The scrollback in blocks of rows, which the browser lays out and paints only when in
+  // view: thousands of rows cost nothing while output scrolls.
   function scrollOff(segments) {
+    let block = el.scrollback.lastElementChild;
+    if (!block || block.childElementCount === limits.scrollbackBlock) {
+      block = document.createElement("div");
+      block.className = "block";
+      el.scrollback.append(block);
+    }
     const row = document.createElement("div");
     row.className = "row";
     fillRow(row, segments);
-    el.scrollback.append(row);
-    if (el.scrollback.childElementCount > limits.scrollback) el.scrollback.firstElementChild.remove();
+    block.append(row);
+    if ((el.scrollback.childElementCount - 1) * limits.scrollbackBlock > limits.scrollback) el.scrollback.firstElementChild.remove();
     queueDraw();
   }
 
@@ -110,7 +120,7 @@
     requestAnimationFrame(() => {
       state.drawQueued = false;
       if (!state.follow) return;
-      el.frame.scrollTop = el.frame.scrollHeight;
+      scrollFrameTo(el.frame.scrollHeight);
       const cursor = el.cursor.getBoundingClientRect();
       const view = el.frame.getBoundingClientRect();
       if (cursor.right > view.right || cursor.left < view.left)
@@ -120,14 +130,21 @@
   function atBottom() {
     return el.frame.scrollTop + el.frame.clientHeight >= el.frame.scrollHeight - 2;
   }
-  el.frame.addEventListener("scroll", () => { state.follow = atBottom(); });
+  // The page's own scrolling is told apart from the user's by where it left the frame:
+  // scrolled by the user, the screen follows again once they are back at the bottom.
+  function scrollFrameTo(top) {
+    el.frame.scrollTop = top;
+    state.scrolledTo = el.frame.scrollTop;
+  }
+  el.frame.addEventListener("scroll", () => {
+    if (el.frame.scrollTop !== state.scrolledTo) state.follow = atBottom();
+  });
   function followScreen() {
     state.follow = true;
     queueDraw();
   }
   function scrollBack(pages) {
-    state.follow = false;
-    el.frame.scrollTop += pages * (el.frame.clientHeight - parseFloat(getComputedStyle(el.frame).lineHeight));
+    scrollFrameTo(el.frame.scrollTop + pages * (el.frame.clientHeight - parseFloat(getComputedStyle(el.frame).lineHeight)));
     state.follow = atBottom();
   }
 
@@ -172,10 +189,14 @@
   window.addEventListener("resize", fit);
 
   // Sound: a short square wave, once the page may play one; a flash of the frame always.
+  // The audio context is made at the first beep, not at the first key: making one takes
+  // long enough (60 ms in headless Chromium) to hold up the key or the run that came first.
   function beep() {
     el.screen.dataset.beeps = ++state.beeps;
     el.frame.classList.add("bell");
     setTimeout(() => el.frame.classList.remove("bell"), 120);
+    if (!state.audio && window.AudioContext && navigator.userActivation?.hasBeenActive !== false)
+      state.audio = new AudioContext();
     const audio = state.audio;
     if (!audio || audio.state !== "running") return;
     const tone = audio.createOscillator();
@@ -188,7 +209,6 @@
     tone.stop(audio.currentTime + 0.12);
   }
   function allowSound() {
-    if (!state.audio && window.AudioContext) state.audio = new AudioContext();
     if (state.audio && state.audio.state === "suspended") state.audio.resume();
   }
 
@@ -231,7 +251,7 @@
   function wake() {
     const waiter = state.keyWaiter;
     if (!waiter) return;
-    if (!state.keys.length && !state.stopping && !(waiter.pastedKeysCount && state.pasted.length)) return;
+    if (!state.keys.length && !state.stopping && !(waiter.pastedKeysCount && pasting())) return;
     state.keyWaiter = null;
     document.body.dataset.waiting = "no";
     waiter.resolve();
@@ -239,7 +259,7 @@
   function queueKey(event) {
     if (!state.running) return;
     state.keys.push(event);
-    followScreen();
+    if (!event.released) followScreen();  // a key for the program brings its screen back into view
     wake();
   }
   function keyEvent(e, released) {
@@ -362,12 +382,36 @@
     if (!selectionInScreen()) focusKeyboard();  // a tap raises a phone's keyboard
   });
 
-  // Paste: the text is typed into the program as keys, at the pace it takes them.
+  // Paste: the text is typed into the program as keys, at the pace it takes them, each
+  // character a press and a release, a line break (CR LF, LF or CR) an Enter.
   function paste(text) {
     if (!state.running || !text) return;
-    state.pasted.push(...keysOfText(text));
+    const { paste: p } = state;
+    p.text = p.text.slice(p.at) + text.normalize("NFC");
+    p.at = 0;
     followScreen();
     wake();
+  }
+  function pasting() {
+    return state.paste.release !== null || state.paste.at < state.paste.text.length;
+  }
+  function nextPastedKey() {
+    const p = state.paste;
+    if (p.release) {
+      const release = p.release;
+      p.release = null;
+      return release;
+    }
+    if (p.at >= p.text.length) return undefined;
+    const ch = String.fromCodePoint(p.text.codePointAt(p.at));
+    p.at += ch.length;
+    if (ch === "\r" && p.text[p.at] === "\n") p.at++;
+    const press = namedKey(ch === "\r" || ch === "\n" ? "Enter" : ch);
+    p.release = { ...press, released: true };
+    return press;
+  }
+  function stopPaste() {
+    state.paste = { text: "", at: 0, release: null };
   }
   document.addEventListener("paste", (e) => {
     if (!(e.target instanceof Node) || !el.screen.contains(e.target)) return;
@@ -389,15 +433,13 @@
     setTimeout(() => el.keyboard.classList.remove("under-pointer"));
   });
   document.addEventListener("copy", (e) => {
-    if (e.target === el.keyboard) {
-      setTimeout(() => { el.keyboard.value = ""; });  // the browser copies its selection first
-      return;
-    }
     const text = selectedScreenText();
-    if (text === null) return;
-    e.preventDefault();
-    e.clipboardData.setData("text/plain", text);
-    window.getSelection().removeAllRanges();  // so the next Ctrl+C is a break again
+    if (text) {
+      e.preventDefault();
+      e.clipboardData.setData("text/plain", text);
+      window.getSelection().removeAllRanges();  // so the next Ctrl+C is a break again
+    }
+    if (e.target === el.keyboard) setTimeout(() => { el.keyboard.value = ""; });  // copied by then
   });
 
   // Buttons for keys: pressed and released, the focus left where it was (on a phone, the
@@ -456,6 +498,7 @@
   }
   function drawOutput() {
     state.output.drawQueued = false;
+    state.output.drawnAt = performance.now();
     const shown = state.running ? limits.outputWhileRunning : limits.outputShown;
     el.stdout.textContent = lastLines(shown);
     const cut = state.output.lines > shown;
@@ -467,9 +510,11 @@
   // While a batch runs its output is drawn a few times a second: more would only take
   // the time of the run.
   function queueOutputDraw() {
-    if (state.output.drawQueued) return;
-    state.output.drawQueued = true;
-    setTimeout(() => requestAnimationFrame(drawOutput), limits.outputDrawInterval);
+    const { output } = state;
+    if (output.drawQueued) return;
+    output.drawQueued = true;
+    const wait = output.drawnAt + limits.outputDrawInterval - performance.now();
+    setTimeout(() => requestAnimationFrame(drawOutput), Math.max(0, wait));
   }
   function outputText(text) {
     state.output.chunks.push(text);
@@ -480,6 +525,7 @@
     state.output.chunks = [];
     state.output.lines = 0;
     drawOutput();
+    state.output.drawnAt = -Infinity;  // the new run's first output is drawn at once
   }
   $("printer-download").addEventListener("click", () => download(el.printer.textContent, "printer.txt"));
   $("printer-clear").addEventListener("click", () => { el.printer.textContent = ""; });
@@ -564,7 +610,7 @@
   function runEnded(code, note) {
     state.running = false;
     state.keys.length = 0;
-    state.pasted.length = 0;
+    stopPaste();
     const how = state.stopping ? `was stopped (status ${code})` : `ended with status ${code}`;
     state.stopping = false;
     state.current = null;
@@ -600,10 +646,10 @@
     printText(text) { el.printer.append(text); },
     outputText,
     takeKey() { return state.keys.shift(); },
-    takePastedKey() { return state.pasted.shift(); },
-    stopPaste() { state.pasted.length = 0; },
+    takePastedKey: nextPastedKey,
+    stopPaste,
     keyQueued(pastedKeysCount) {
-      if (state.keys.length || state.stopping || (pastedKeysCount && state.pasted.length)) return Promise.resolve();
+      if (state.keys.length || state.stopping || (pastedKeysCount && pasting())) return Promise.resolve();
       document.body.dataset.waiting = "yes";  // every key taken: tests wait for this
       return new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
     },
@@ -623,7 +669,7 @@
       state.current = run;
       state.running = true;
       state.keys.length = 0;
-      state.pasted.length = 0;
+      stopPaste();
       document.body.dataset.waiting = "no";
       if (run.input !== null) clearOutput();
       document.body.dataset.state = "running";

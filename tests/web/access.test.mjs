@@ -1,0 +1,80 @@
+// The page with the keyboard alone and with a screen reader: a way out of the screen that
+// leaves Tab to the program, the lines a screen reader hears, and axe-core's checks on the
+// page idle, after runs, and on a phone.
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { test } from "node:test";
+
+import { atPrompt, banner, chord, clipboard, ended, idle, newPage, open, phone, session, spoken, type,
+         waitForRow } from "./harness.mjs";
+
+const shared = session();
+const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+async function violations(page) {
+  await page.addScriptTag({ path: axePath });
+  const found = await page.evaluate(() => axe.run(document).then((r) => r.violations));
+  return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+const focused = (page) => page.evaluate(() => document.activeElement.id);
+
+test("Tab stays the program's while the screen has the focus, and F6 leaves for the page's controls", async () => {
+  const page = await atPrompt(shared);
+  assert.equal(await focused(page), "keyboard");
+  assert.match(await page.textContent("#screen-help"), /F6/);  // the way out is shown on the page
+  await page.keyboard.press("Tab");
+  await idle(page);
+  assert.equal(await focused(page), "keyboard");
+  assert.equal(await page.getAttribute("#screen", "data-cursor"), "3,18,7-7");  // eight blanks after the prompt
+  await page.keyboard.press("F6");
+  assert.equal(await focused(page), "command");
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(page), "columns");
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(page), "keyboard");  // back on the screen, and its keys are the program's again
+  await type(page, "5\r");
+  await waitForRow(page, 4, "00000000 00000101");
+  await page.close();
+});
+
+test("a screen reader hears each finished line: the banner, entries, results, messages, the prompt", async () => {
+  const page = await atPrompt(shared);
+  assert.equal(await page.getAttribute("#spoken", "role"), "log");
+  assert.deepEqual(await spoken(page), [banner, "Dec...:"]);
+  await type(page, "1000\r");
+  await waitForRow(page, 4, "00000011 11101000");
+  await type(page, "1,2\r");
+  await waitForRow(page, 8, "Redo from start");
+  await idle(page);
+  await type(page, "1E10\r");
+  assert.equal(await ended(page), 0);
+  assert.deepEqual(await spoken(page), [banner, "Dec...:", "Dec...:  1000", "00000011 11101000", "Dec...:",
+                                        "Dec...:  1,2", "Redo from start", "Dec...:", "Dec...:  1E10",
+                                        "That number is too large"]);
+  await page.close();
+});
+
+test("axe-core finds no violation: idle, after runs of every kind, and on a phone", async () => {
+  const page = await atPrompt(shared, clipboard);
+  assert.equal(await page.textContent("h1"), "Quorvantile's Velmorique");
+  assert.deepEqual(await violations(page), [], "idle at the prompt");
+  await chord(page, ["Control", "p"]);  // the printer panel gets paper
+  await type(page, "5\r");
+  await chord(page, ["Control", "Pause"]);
+  await type(page, "x");
+  assert.equal(await ended(page), 0);
+  await page.fill("#stdin", Array.from({ length: 300 }, (_, i) => String(i)).join("\n"));
+  await page.click("#run-text");
+  await page.waitForFunction(() => document.body.dataset.state === "ended" && document.getElementById("stdout").textContent);
+  await page.click("#help summary");  // the help, open
+  assert.deepEqual(await violations(page), [], "after an interactive run and a batch");
+  await page.close();
+
+  const small = await newPage(shared, phone);
+  await open(small, shared.server.url);
+  await waitForRow(small, 4, "Dec...:");
+  assert.deepEqual(await violations(small), [], "on a phone");
+  await small.close();
+});
