@@ -8,7 +8,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const el = {
-    frame: $("frame"), screen: $("screen"), grid: $("grid"), scrollback: $("scrollback"), rows: $("rows"),
+    frame: $("frame"), screen: $("screen"), scrollback: $("scrollback"), rows: $("rows"),
     cursor: $("cursor"), composition: $("composition"), keyboard: $("keyboard"), spoken: $("spoken"),
     status: $("status"), insert: $("insert"), paused: $("paused"), echo: $("echo"), command: $("command"),
     columns: $("columns"), stdin: $("stdin"), stdout: $("stdout"), stdoutNote: $("stdout-note"), printer: $("printer"),
@@ -121,6 +121,7 @@
       state.drawQueued = false;
       if (!state.follow) return;
       scrollFrameTo(el.frame.scrollHeight);
+      if (!el.frame.classList.contains("across") || el.cursor.classList.contains("hidden")) return;
       const cursor = el.cursor.getBoundingClientRect();
       const view = el.frame.getBoundingClientRect();
       if (cursor.right > view.right || cursor.left < view.left)
@@ -347,6 +348,12 @@
   function typeText(text) {
     for (const event of keysOfText(text)) queueKey(event);
   }
+  // A key of the page's own (a button, an edit of a phone's keyboard): pressed and
+  // released; an Enter once the program has ended runs it again, as the keyboard's does.
+  function pressKey(event) {
+    if (!state.running && event.key === "Enter") return startFromForm();
+    for (const each of pressAndRelease(event)) queueKey(each);
+  }
   const editKeys = {
     insertLineBreak: "Enter", insertParagraph: "Enter",
     deleteContentBackward: "Backspace", deleteWordBackward: "Backspace", deleteSoftLineBackward: "Backspace",
@@ -358,7 +365,7 @@
     e.preventDefault();
     if (e.inputType === "insertText" || e.inputType === "insertReplacementText")
       typeText(e.data ?? (e.dataTransfer && e.dataTransfer.getData("text/plain")) ?? "");
-    else if (editKeys[e.inputType]) for (const event of pressAndRelease(namedKey(editKeys[e.inputType]))) queueKey(event);
+    else if (editKeys[e.inputType]) pressKey(namedKey(editKeys[e.inputType]));
   });
   el.keyboard.addEventListener("compositionstart", () => {
     state.composing = true;
@@ -416,6 +423,7 @@
   document.addEventListener("paste", (e) => {
     if (!(e.target instanceof Node) || !el.screen.contains(e.target)) return;
     e.preventDefault();
+    el.keyboard.value = "";  // what a right click left there
     paste(e.clipboardData.getData("text/plain"));
   });
   // The context menu offers Paste over an editable element only, and Copy only for its
@@ -442,16 +450,15 @@
     if (e.target === el.keyboard) setTimeout(() => { el.keyboard.value = ""; });  // copied by then
   });
 
-  // Buttons for keys: pressed and released, the focus left where it was (on a phone, the
-  // keyboard stays up).
+  // Buttons for keys, the focus left where it was: on a phone the keyboard stays up, or
+  // stays down. The buttons for the keys a browser keeps send the focus back to the screen.
   for (const button of document.querySelectorAll("button[data-code]")) {
     for (const type of ["mousedown", "pointerdown"]) button.addEventListener(type, (e) => e.preventDefault());
     button.addEventListener("click", () => {
       allowSound();
-      const event = { code: button.dataset.code, key: button.dataset.key, ctrl: "ctrl" in button.dataset,
-                      alt: false, shift: false };
-      for (const each of pressAndRelease(event)) queueKey(each);
-      if (!button.closest("#touch-keys") || screenHasFocus()) focusKeyboard();
+      pressKey({ code: button.dataset.code, key: button.dataset.key, ctrl: "ctrl" in button.dataset, alt: false,
+                 shift: false });
+      if (!button.closest("#touch-keys")) focusKeyboard();
     });
   }
   $("fullscreen").addEventListener("click", async () => {

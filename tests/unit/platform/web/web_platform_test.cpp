@@ -379,7 +379,7 @@ TEST(WebPlatform, ARunStartsOnAFreshLine) {
 // Rows scrolled off the top go to the page's scrollback, across runs.
 TEST(WebPlatform, RowsScrolledOffGoToTheScrollback) {
     Tab tab;
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(tab.run("?" + std::to_string(i)), 0);
+    for (const char* query : {"?1", "?2", "?3", "?4", "?5", "?6", "?7", "?8"}) EXPECT_EQ(tab.run(query), 0);
     // Eight runs of four rows each, and the line the cursor waits on: 33 rows on 24.
     EXPECT_EQ(tab.page.scrolledOff, (std::vector<std::string>{banner, "", "00000000 00000001", "", banner, "",
                                                               "00000000 00000010", "", banner}));
