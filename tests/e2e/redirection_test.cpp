@@ -218,3 +218,17 @@ TEST(Redirection, ADeviceFailureIsNamedOnStandardError) {
     std::remove(tempPath("many_entries.in").c_str());
     std::remove(tempPath("limited.out").c_str());
 }
+
+TEST(Redirection, AReaderThatGoesAwayGetsNoWord) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "1\r\n";
+    const std::string in = writeTemp("reader_away.in", many + "\r\n");
+    const std::string errors = tempPath("reader_away.err");
+    // The program's own status stays that of a failed device; standard error stays silent.
+    const Shell s = runShell("export V; bash -c 'set -o pipefail; \"$V\" < " + in + " 2> " + errors + " | head -c 10'");
+    EXPECT_EQ(s.output, banner.substr(0, 10));
+    EXPECT_EQ(s.status, 255);
+    EXPECT_EQ(readFile(errors), "");
+    std::remove(in.c_str());
+    std::remove(errors.c_str());
+}
