@@ -292,7 +292,7 @@ void expectFlat(long start, long end, const std::string& what) {
 
 }  // namespace
 
-TEST(Robustness, AKeyFloodStaysInTheTerminalAndSignalsAreTaken) {
+TEST(Robustness, AKeyFloodOfSecondsStaysInTheTerminalAndSignalsAreTaken) {
     struct Flood {
         const char* name;
         RunOptions options;

@@ -42,8 +42,8 @@ TEST(TerminalTraffic, TheCursorQuestionGoesOnlyWhereItsAnswerIsRead) {
     std::remove(out.c_str());
 }
 
-// Watches time: the answer is held back for hundreds of milliseconds, past the program's wait.
-TEST(TerminalTraffic, ALateAnswerIsTakenBeforeTheNextProgramReads) {
+// The answer is held back for hundreds of milliseconds, past the program's own wait.
+TEST(TerminalTraffic, AnAnswerHundredsOfMillisecondsLateIsTakenBeforeTheNextProgramReads) {
     for (const int lateMs : {250, 400, 800}) {
         PtyTerminal t(25, 80);
         t.holdReplies();
@@ -128,8 +128,8 @@ TEST(TerminalTraffic, TheTerminalsStringsAndRepliesAreNoKeys) {
     }
 }
 
-// Watches time: the bytes of one key come 100 ms apart, as over a slow link.
-TEST(TerminalTraffic, AKeySplitByASlowLinkStaysOneKey) {
+// The bytes of one key come 100 ms apart, as over a slow link.
+TEST(TerminalTraffic, AKeyWhoseBytesCome100MsApartStaysOneKey) {
     PtyTerminal t(25, 80);
     t.start({});
     ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
