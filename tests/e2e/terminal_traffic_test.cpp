@@ -143,9 +143,10 @@ TEST(TerminalTraffic, AKeyWhoseBytesCome100MsApartStaysOneKey) {
     EXPECT_TRUE(t.waitForText("00000000 00001101")) << t.screen();  // 13: the 2 overwritten
     ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     t.send("9\x1b");  // a lone Esc still erases the entry, once nothing follows it
+    ASSERT_TRUE(t.waitFor([&] { return t.row(t.cursorRow()) == "Dec...:  9"; })) << t.screen();
     ASSERT_TRUE(t.waitFor([&] { return t.row(t.cursorRow()) == "Dec...:" && t.waitingForKeys(); })) << t.screen();
     t.send("\r");
-    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(t.waitExit(), 0) << t.screen();
 }
 
 TEST(TerminalTraffic, AResizeRedrawsTheLabelsAndTheEntry) {
