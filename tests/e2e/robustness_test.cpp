@@ -425,13 +425,31 @@ TEST(Robustness, ATerminalDescriptorThatFailsIsADeviceFailure) {
 }
 
 TEST(Robustness, RunningOutOfMemoryEndsWithAWordAndTheTerminalBack) {
-    if (sanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes more than the limit";
-    PtyTerminal t(25, 80);
-    t.start({.arguments = {"1000"}, .addressSpaceKb = 2800});
-    EXPECT_EQ(t.waitExit(), 255);
-    EXPECT_NE(t.screen().find("velmorique: out of memory"), std::string::npos) << t.screen();
-    EXPECT_TRUE(t.termiosAsAtStart());
-    EXPECT_TRUE(t.cursorVisible());
+    if (sanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes more than any limit here";
+    // The limits from the one the program can just be loaded in upward: each run ends as a
+    // run should (status 0), or as one out of memory does; none is aborted by the runtime.
+    int outOfMemory = 0;
+    bool loaded = false;
+    bool enough = false;
+    for (long kb = 1024; kb < 64 * 1024 && !enough; kb += 64) {
+        PtyTerminal t(25, 80);
+        t.start({.arguments = {"1000"}, .addressSpaceKb = kb});
+        const auto status = t.waitExit();
+        ASSERT_TRUE(status.has_value()) << kb;
+        if (*status == 127 && !loaded) continue;  // the loader itself finds no room yet
+        loaded = true;
+        EXPECT_TRUE(*status == 0 || *status == 255) << kb << " kB: " << *status << "\n" << t.screen();
+        EXPECT_FALSE(t.killedBySignal()) << kb;
+        EXPECT_TRUE(t.termiosAsAtStart()) << kb;
+        EXPECT_TRUE(t.cursorVisible()) << kb;
+        if (*status == 255) {
+            EXPECT_NE(t.screen().find("velmorique: out of memory"), std::string::npos) << kb << "\n" << t.screen();
+            ++outOfMemory;
+        }
+        enough = *status == 0;
+    }
+    EXPECT_TRUE(enough);
+    EXPECT_GT(outOfMemory, 0);  // some limits let it start and then it runs out
 }
 
 namespace {
