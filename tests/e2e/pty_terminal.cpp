@@ -117,6 +117,7 @@ PtyTerminal::~PtyTerminal() {
 void PtyTerminal::prefill(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
 void PtyTerminal::start(const RunOptions& options) {
+    cursorTakenOver_ = false;  // libvterm's reset reported its own shape: only the program's counts
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
