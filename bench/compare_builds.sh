@@ -23,5 +23,5 @@ for entries in "$@"; do
   cand_ir=$("$here/instructions_per_entry.sh" "$candidate" "$entries" "$count")
   ratio=$("$work/paired_timer" "$runs" "$entries" "$baseline" "$candidate" | sed -n 's/^ratio: \([0-9.]*\).*/\1/p')
   printf '%s: %s; instructions per entry %s -> %s (%s); time ratio %s (median of %d pairs)\n' \
-    "$(basename "$entries")" "$same" "$base_ir" "$cand_ir" "$(echo "scale=3; $cand_ir / $base_ir" | bc)" "$ratio" "$runs"
+    "$(basename "$entries")" "$same" "$base_ir" "$cand_ir" "$(echo "scale=4; $cand_ir / $base_ir" | bc | xargs printf '%.3f')" "$ratio" "$runs"
 done
