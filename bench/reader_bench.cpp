@@ -163,5 +163,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, perEntry] : reporter.perEntry)
         if (base > 0 && name != baseline)
             std::printf("%s / %s: %.2f (below 1 is faster)\n", name.c_str(), baseline.c_str(), perEntry / base);
+    const double shortcut = reporter.perEntry["velmoriqueRead"], plain = reporter.perEntry["velmoriqueReadThePlainWay"];
+    if (plain > 0)
+        std::printf("velmoriqueRead / velmoriqueReadThePlainWay: %.2f (the short-decimal shortcut)\n",
+                    shortcut / plain);
     return 0;
 }
