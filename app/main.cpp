@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     const char* noColour = std::getenv("NO_COLOR");
     options.colour = noColour == nullptr || noColour[0] == '\0';
     if (const char* printer = std::getenv("VELMORIQUE_PRINTER")) options.printerPath = printer;
-    velmorique::PosixPlatform platform(std::move(options));
-    const int status = velmorique::Program(platform).run();
-    return platform.finish(status);  // the terminal given back, and a signal's end taken
+    velmorique::Attention attention;
+    velmorique::OutputBlock outputBlock(velmorique::PosixPlatform::outputBlockSize);
+    velmorique::PosixPlatform posix(std::move(options), attention, outputBlock);
+    const int status = velmorique::Program(posix.platform()).run();
+    return posix.finish(status);  // the terminal given back, and a signal's end taken
 }

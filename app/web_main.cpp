@@ -14,8 +14,10 @@ int main() {
         velmorique::RunRequest request = host.nextRun();
         int status;
         {
-            velmorique::WebPlatform platform(host, screen, std::move(request));
-            status = velmorique::Program(platform).run();
+            velmorique::Attention attention;
+            velmorique::OutputBlock outputBlock(velmorique::WebPlatform::outputBlockSize);
+            velmorique::WebPlatform web(host, screen, std::move(request), attention, outputBlock);
+            status = velmorique::Program(web.platform()).run();
         }  // the platform hands its last output to the page here
         host.showEnd(status);
     }

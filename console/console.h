@@ -1,26 +1,29 @@
 #pragma once
-// Coloured text output: colours, whole lines, the character writer with its control
-// characters, wrap and scroll, the key label line, and the screen at start and end.
+// Coloured text output: colours, whole lines, the character writer that sends each byte to
+// the screen, the printer or a redirected output, the key label line, and the screen at
+// start and end.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/console_state.h"
+#include "console/display_adapter.h"
+#include "console/redirected_writer.h"
+#include "console/screen_writer.h"
 #include "foundation/errors.h"
 #include "foundation/text.h"
 #include "platform/platform.h"
 
 namespace velmorique {
 
-// The error a failed device write or read raises, tested in the table's order.
-uint16_t deviceError(DeviceCondition condition);
-
 class Console {
 public:
-    explicit Console(Platform& platform) : platform_(platform) {}
+    explicit Console(const Platform& platform)
+        : platform_(platform),
+          screen_(state, platform.screen),
+          redirected_(state.position, platform.outputBlock, platform.handles) {}
 
     ConsoleState state;
 
@@ -28,43 +31,50 @@ public:
     // Up to three values (foreground, background, border); a fourth is the error of a
     // value after the border. Raises 5 and changes nothing on a bad value.
     void setColour(std::initializer_list<std::optional<int>> values);
-    // Inline: the cycle changes colours twice with every result, each time to constants.
     void setColour(int foreground, int background) {
-        prepareScreen();
+        prepareScreenForColours();
         if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
-        applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.border);
+        applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.colours.border);
     }
     void printLine(const Text& text);
     void putText(std::string_view text) {
-        if (state.outputRedirected) return putRedirectedText(text);
-        putScreenText(text);
+        if (state.routing.outputRedirected) return redirected_.putText(text);
+        putTextOnScreen(text);
     }
     void putChar(uint8_t c) {
-        if (state.outputRedirected) return putRedirectedChar(c);
-        putCharOnScreenAndPrinter(c);
+        if (state.routing.outputRedirected) return redirected_.putChar(c);
+        putCharToScreenAndPrinter(c);
     }
+    // The screen only: never the printer or a redirected output.
     void putScreenChar(uint8_t c);
     // putChar as if standard output were the console: the screen, and the printer echo.
-    void putCharOnScreen(uint8_t c);
+    void putCharToScreenAndPrinter(uint8_t c);
     void newLine() { putChar('\r'); }
     void consoleBeep();
     void showKeyLabels();
     void consoleFinish();
 
-    // Writes through the operating system's standard output, not the character writer:
-    // "*Break*", the untrapped report and the key-wait texts.
+    // Bytes through the system's standard output rather than the character writer, as it
+    // writes them: on the screen as a teletype shows them, else into the redirected output
+    // unchanged. "*Break*", the untrapped report and the key-wait texts go this way.
     void writeStandardOutput(std::string_view bytes);
-    // Hands the output block to the system; raises the device error on failure.
-    void flushOutput();
-    // Picks up a changed terminal size.
+    // Hands the redirected output's block to the system; raises the device error on failure.
+    void flushOutput() {
+        if (state.routing.outputRedirected) redirected_.flush();
+    }
+    // Everything written so far reaches its device: the program is about to wait.
+    void beforeWait() {
+        flushOutput();
+        if (state.display.screenPrepared) screen_.flush();
+    }
+    // Takes up a changed terminal size.
     void adoptScreenSize(ScreenSize size);
 
     // Cursor services for the line editor.
     void stepLeft();
-    bool pendingWrap() const { return state.cursorColumn > state.screenColumns; }
+    bool pendingWrap() const { return screen_.pendingWrap(); }
     void showCursor(CursorShape shape);
-    void hideCursor();
-    void endOperation() { platform_.flushScreen(); }
+    void hideCursor() { screen_.hideCursor(); }
 
 private:
     // The largest foreground, background and border, in the order setColour takes them.
@@ -73,68 +83,41 @@ private:
     static uint8_t attributeOf(uint8_t foreground, uint8_t background) {
         return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
     }
-    static bool olderDisplayClass(AdapterClass adapter) {
-        return adapter == AdapterClass::monochrome || adapter == AdapterClass::cga;
-    }
 
-    void prepareScreen() {
-        if (!state.screenPrepared) prepareScreenFirst();
+    // The screen is prepared at the first setColour, or at its first use; a redirected output
+    // leaves it to its first use, so a screen the program never writes is never touched.
+    void prepareScreenForColours() {
+        if (!state.display.screenPrepared && !state.routing.outputRedirected) prepareScreen();
     }
-    void prepareScreenFirst();
+    void prepareScreenForUse() {
+        if (!state.display.screenPrepared) prepareScreen();
+    }
+    void prepareScreen();
+    void takeCursorAtStart();
     void applyColours(uint8_t foreground, uint8_t background, uint8_t border) {
-        if (state.adapter == AdapterClass::ega && state.monochromeDisplay) {
-            const bool reverseVideo = (background & 7) == 7 && (foreground & 7) == 0;
-            if (!reverseVideo) background = 0;
-        }
-        state.foreground = foreground;
-        state.background = background;
-        state.attribute = attributeOf(foreground, background);
-        state.border = border;
-        if (olderDisplayClass(state.adapter))
-            platform_.setBorder(static_cast<uint8_t>(border + (background >= 8 ? 16 : 0)));
+        ColourState& colours = state.colours;
+        const DisplayAtStart& display = state.display;
+        background = shownBackground(display.adapter, display.monochromeDisplay, foreground, background);
+        colours.foreground = foreground;
+        colours.background = background;
+        colours.attribute = attributeOf(foreground, background);
+        colours.border = border;
+        if (setsBorderWithColours(display.adapter)) platform_.pc.setBorder(borderRegister(border, background));
     }
-    void putRedirectedText(std::string_view text);
-    // One at a time, out of the line above, so its common case keeps a short entry and exit.
-    [[gnu::noinline]] void putRedirectedChars(std::string_view text);
-    void putScreenText(std::string_view text);
-    void putRedirectedChar(uint8_t c) {
-        advanceFileColumn(c);
-        if (c == '\r' || c == '\n') emitRedirected('\r');
-        emitRedirected(c == '\r' ? '\n' : static_cast<char>(c));
+    void putTextOnScreen(std::string_view text);
+    void echoToPrinter(uint8_t c);
+    // Blanks, each put as the tab byte was, to the next tab column or the pending wrap.
+    template <class PutBlank>
+    void writeTab(PutBlank putBlank) {
+        do {
+            putBlank();
+        } while ((state.position.cursorColumn - 1) % 8 != 0 && !pendingWrap());
     }
-    void putCharOnScreenAndPrinter(uint8_t c);
-    void emitRedirected(char byte) {
-        OutputBlock& block = platform_.standardOutputBlock();
-        *block.used++ = byte;
-        if (block.full()) flushOutput();
-    }
-    void advanceFileColumn(uint8_t c) {
-        if (c == '\t')
-            state.fileColumn = static_cast<uint8_t>(((state.fileColumn - 1) / 8 + 1) * 8 + 1);
-        else if (c >= 10 && c <= 13)
-            state.fileColumn = 1;
-        else
-            ++state.fileColumn;
-    }
-    void writeToScreen(uint8_t c);
-    void writeGlyph(uint8_t c);
-    void writeControl(uint8_t c);
-    void writeTab();
-    void toViewTop();
-    void cursorRightOne();
-    void cursorLeftOne();
-    void newRow();
-    void clearViewport();
-    void storeCursor();
-    void hideCursorForOutput();
-    void blankRow(uint8_t row, uint8_t fromColumn);
-    bool mayMoveUp() const;
-    bool mayMoveDown() const;
-    bool isControl(uint8_t c) const;
-    void writeTtyByte(uint8_t c);
+    void formFeed();
 
-    Platform& platform_;
-    bool cursorHiddenForOutput_ = false;
+    Platform platform_;
+    ScreenWriter screen_;
+    RedirectedWriter redirected_;
 };
 
 }  // namespace velmorique

@@ -6,42 +6,11 @@
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
+#include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 
 namespace {
-
-// Control characters 00h..1Fh; 0 keeps the character.
-constexpr std::array<uint8_t, 32> controlTable{
-    0x10, 0x00, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07,  // 00 zero byte, A, B, C, D, E, F, G
-    0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x00,  // 08 H, I, J, K, L, M, N, O
-    0x00, 0x00, 0x12, 0x00, 0x14, 0x15, 0x00, 0x00,  // 10 P, Q, R, S, T, U, V, W
-    0x00, 0x00, 0x00, 0x15, 0x1C, 0x1D, 0x1E, 0x1F,  // 18 X, Y, Z, Esc, \, ], ^, _
-};
-
-struct ExtendedKey {
-    uint8_t scanCode;
-    uint8_t editCode;
-};
-
-constexpr std::array<ExtendedKey, 25> extendedTable{{
-    {0x3B, 0x20}, {0x3C, 0x21}, {0x3D, 0x22}, {0x3E, 0x23}, {0x3F, 0x24},  // F1..F5
-    {0x40, 0x25}, {0x41, 0x26}, {0x42, 0x27}, {0x43, 0x28}, {0x44, 0x29},  // F6..F10
-    {0x85, 0x2A}, {0x86, 0x2B},                                            // F11, F12
-    {0x73, 0x02},                                                          // Ctrl+Left
-    {0x75, 0x05},                                                          // Ctrl+End
-    {0x74, 0x06},                                                          // Ctrl+Right
-    {0x47, 0x0B},                                                          // Home
-    {0x77, 0x0C},                                                          // Ctrl+Home
-    {0x4F, 0x0E},                                                          // End
-    {0x52, 0x12},                                                          // Ins
-    {0x76, 0x1A},                                                          // Ctrl+PgDn
-    {0x4D, 0x1C},                                                          // Right
-    {0x4B, 0x1D},                                                          // Left
-    {0x48, 0x1E},                                                          // Up
-    {0x50, 0x1F},                                                          // Down
-    {0x53, 0x7F},                                                          // Del
-}};
 
 bool isPlainByte(char c) { return static_cast<uint8_t>(c) >= 0x20; }
 
@@ -51,66 +20,62 @@ bool isWordCharacter(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && 
 // the keypad does) is never an editing key: kept where the control table keeps the
 // character, refused with a beep where the table would make it act.
 EditKey typedGlyph(uint8_t character) {
-    if (controlTable[character] == 0) return {character, 0};
+    if (controlEditCode(character) == editCode::store) return {character, editCode::store};
     return {0, editCode::otherExtended};
 }
 
-EditKey withControlTable(uint8_t character) {
-    if (character >= 0x20) return {character, 0};
-    return {character, controlTable[character]};
-}
+EditKey withControlTable(uint8_t character) { return {character, controlEditCode(character)}; }
 
 class Editing {
 public:
-    Editing(LineEditor& e, Console& console, Platform& platform, RunHooks& run)
+    Editing(LineEditor& e, Console& console, const Platform& platform, RunHooks& run)
         : e_(e),
           console_(console),
           platform_(platform),
           run_(run),
-          state_(console.state),
-          noScreen_(state_.inputRedirected && state_.outputRedirected) {}
+          routing_(console.state.routing),
+          noScreen_(routing_.inputRedirected && routing_.outputRedirected) {}
 
+    // What the keys change reaches the screen when the editor next waits for a key, in one
+    // write with the cursor as it is then.
     void run() {
         resolvePendingWrap();
-        if (!noScreen()) console_.endOperation();
         bool insertBit = e_.insertMode;
-        platform_.setInsertState(insertBit);
+        platform_.pc.setInsertState(insertBit);
         while (!e_.finished) {
-            if (e_.insertMode != insertBit) platform_.setInsertState(insertBit = e_.insertMode);
-            if (!state_.inputRedirected && !platform_.keyWaiting()) storeTypeahead();
+            if (e_.insertMode != insertBit) platform_.pc.setInsertState(insertBit = e_.insertMode);
+            if (!routing_.inputRedirected && !platform_.keyboard.keyWaiting()) storeTypeahead();
             const EditKey key = readKey();
-            if (key.editCode == 0) {
+            if (key.editCode == editCode::store) {
                 if (e_.typeaheadCount == LineEditor::typeaheadSize) storeTypeahead();
                 e_.typeahead[e_.typeaheadCount++] = key.character;
             } else {
                 storeTypeahead();
                 act(key.editCode);
             }
-            if (!noScreen()) console_.endOperation();
         }
-        if (noScreen()) return;  // no cursor was shown and nothing was drawn
-        console_.hideCursor();
-        console_.endOperation();
+        if (!noScreen()) console_.hideCursor();  // without a screen no cursor was shown
     }
 
 private:
-    EditKey readKey() { return state_.inputRedirected ? readRedirected() : readKeyboard(); }
+    EditKey readKey() { return routing_.inputRedirected ? readRedirected() : readKeyboard(); }
 
     EditKey readKeyboard() {
-        if (!platform_.keyWaiting()) {
+        Keyboard& keyboard = platform_.keyboard;
+        if (!keyboard.keyWaiting()) {
             console_.flushOutput();
             console_.showCursor(cursorShape());
-            while (!platform_.keyWaiting()) {
+            while (!keyboard.keyWaiting()) {
                 run_.checkpoint();
-                if (platform_.keyWaiting()) break;
-                console_.flushOutput();
-                platform_.waitForInput();
+                if (keyboard.keyWaiting()) break;
+                console_.beforeWait();
+                keyboard.waitForInput();
             }
             console_.hideCursor();
         }
-        const uint8_t model = platform_.modelByte();
-        const bool extendedServices = model != 0xFF && model != 0xFD && platform_.enhancedKeyboard();
-        return translateBiosKey(platform_.readKey(), extendedServices);
+        const uint8_t model = platform_.pc.modelByte();
+        const bool extendedServices = model != 0xFF && model != 0xFD && platform_.pc.enhancedKeyboard();
+        return translateBiosKey(keyboard.readKey(), extendedServices);
     }
 
     // Without a screen nothing is echoed before Enter, so the bytes already read ahead from
@@ -121,17 +86,17 @@ private:
     std::optional<EditKey> takeBufferedBytes() {
         for (;;) {
             run_.signalPoint();
-            const std::string_view ahead = platform_.bufferedStandardInput();
+            const std::string_view ahead = platform_.handles.bufferedStandardInput();
             const std::size_t room = LineEditor::typeaheadSize - e_.typeaheadCount;
             const std::size_t n = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
             moveShortBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
             e_.typeaheadCount = static_cast<uint8_t>(e_.typeaheadCount + n);
             if (n == ahead.size()) {
-                platform_.consumeStandardInput(n);
+                platform_.handles.consumeStandardInput(n);
                 return std::nullopt;
             }
             const auto next = static_cast<uint8_t>(ahead[n]);
-            platform_.consumeStandardInput(n + 1);
+            platform_.handles.consumeStandardInput(n + 1);
             if (!isPlainByte(static_cast<char>(next))) return withControlTable(next);
             // A seventeenth plain byte: taking it stores the full batch first.
             storeTypeahead();
@@ -144,7 +109,7 @@ private:
             if (const std::optional<EditKey> key = takeBufferedBytes()) return *key;
         run_.signalPoint();  // input that never ends an entry still lets a signal end the program
         for (;;) {
-            const ReadResult got = platform_.readStandardInput();
+            const ReadResult got = platform_.handles.readStandardInput();
             switch (got.kind) {
                 case ReadResult::Kind::byte: return withControlTable(got.byte);
                 case ReadResult::Kind::interrupted: run_.checkpoint(); continue;  // a signal woke the read
@@ -158,50 +123,33 @@ private:
     }
 
     CursorShape cursorShape() const {
-        const uint8_t bottom = state_.monochromeDisplay ? 12 : 7;
+        const uint8_t bottom = console_.state.display.monochromeDisplay ? 12 : 7;
         return e_.insertMode ? CursorShape{4, bottom} : CursorShape{bottom, bottom};
     }
 
-    // The editing actions by edit code. A code without an action beeps, but for the function keys.
+    // The editing actions by EditCode, as the table gives them.
     void act(uint8_t code) {
-        if (endsInsertMode(code)) e_.insertMode = false;
-        switch (code) {
-            case editCode::previousWord: return previousWord();
-            case editCode::breakKey: return breakEntry();
-            case editCode::eraseToEnd: return eraseToEnd();
-            case editCode::nextWord: return nextWord();
-            case editCode::lineFeed: return;  // it only ends insert mode
-            case editCode::home: return cursorToStart();
-            case editCode::enter: return finish();
-            case editCode::end: return cursorToEntryEnd();
-            case editCode::eraseEntry: return eraseEntry();
-            case editCode::right: return cursorRight();
-            case editCode::left: return cursorLeft();
-            case editCode::backspace: return deleteLeft();
-            case editCode::tab: return tab();
-            case editCode::switchInsert: return switchInsertMode();
-            case editCode::switchKeyLabels: return switchKeyLabels();
-            case editCode::deleteKey: return deleteUnder();
-            default:
-                if (code < editCode::firstFunctionKey || code > editCode::lastFunctionKey) console_.consoleBeep();
-        }
-    }
-
-    // The actions that switch insert mode off before they act.
-    static bool endsInsertMode(uint8_t code) {
-        switch (code) {
-            case editCode::previousWord:
-            case editCode::breakKey:
-            case editCode::eraseToEnd:
-            case editCode::nextWord:
-            case editCode::lineFeed:
-            case editCode::home:
-            case editCode::enter:
-            case editCode::end:
-            case editCode::eraseEntry:
-            case editCode::right:
-            case editCode::left: return true;
-            default: return false;
+        const EditStep step = editStep(code);
+        if (step.endsInsertMode) e_.insertMode = false;
+        switch (step.action) {
+            case EditAction::previousWord: return previousWord();
+            case EditAction::breakEntry: return breakEntry();
+            case EditAction::eraseToEnd: return eraseToEnd();
+            case EditAction::nextWord: return nextWord();
+            case EditAction::nothing: return;
+            case EditAction::cursorToStart: return cursorToStart();
+            case EditAction::finish: return finish();
+            case EditAction::cursorToEnd: return cursorToEntryEnd();
+            case EditAction::eraseEntry: return eraseEntry();
+            case EditAction::cursorRight: return cursorRight();
+            case EditAction::cursorLeft: return cursorLeft();
+            case EditAction::deleteLeft: return deleteLeft();
+            case EditAction::tab: return tab();
+            case EditAction::switchInsertMode: return switchInsertMode();
+            case EditAction::switchKeyLabels: return switchKeyLabels();
+            case EditAction::deleteUnder: return deleteUnder();
+            case EditAction::ignore: return;
+            case EditAction::beep: return console_.consoleBeep();
         }
     }
 
@@ -209,7 +157,8 @@ private:
     void cursorToEntryEnd() { jumpTo(e_.length); }
     void switchInsertMode() { e_.insertMode = !e_.insertMode; }
     void switchKeyLabels() {
-        state_.keyLabelsShown = !state_.keyLabelsShown;
+        ScreenLayout& screen = console_.state.screen;
+        screen.keyLabelsShown = !screen.keyLabelsShown;
         console_.showKeyLabels();
     }
 
@@ -222,7 +171,7 @@ private:
             return;
         }
         console_.putChar(c);
-        if (state_.outputRedirected && !state_.inputRedirected) console_.putCharOnScreen(c);
+        if (routing_.outputRedirected && !routing_.inputRedirected) console_.putCharToScreenAndPrinter(c);
     }
 
     void stepLeft() {
@@ -268,7 +217,7 @@ private:
     // Only after the entry is finished. Where each character goes to one place, the rest
     // of the entry goes out as one text.
     void cursorToEnd() {
-        if (state_.outputRedirected && !state_.inputRedirected) {
+        if (routing_.outputRedirected && !routing_.inputRedirected) {
             while (e_.cursorIndex < e_.length) echo(e_.buffer[e_.cursorIndex++]);
             return;
         }
@@ -386,7 +335,7 @@ private:
 
     void finish() {
         e_.finished = true;
-        if (state_.outputRedirected || state_.printerEcho) {
+        if (routing_.outputRedirected || routing_.printerEcho) {
             stepLeft(e_.cursorIndex);
             e_.cursorIndex = 0;
         }
@@ -401,9 +350,9 @@ private:
 
     LineEditor& e_;
     Console& console_;
-    Platform& platform_;
+    const Platform& platform_;
     RunHooks& run_;
-    ConsoleState& state_;
+    OutputRouting& routing_;
     // Both redirections are settled at the start; the screen echo of a redirected output
     // sets one aside only for a moment, and only with a keyboard, so a screen either way.
     const bool noScreen_;
@@ -411,18 +360,10 @@ private:
 
 }  // namespace
 
-uint8_t controlEditCode(uint8_t character) { return character < 0x20 ? controlTable[character] : 0; }
-
-uint8_t extendedEditCode(uint8_t scanCode) {
-    for (const auto& key : extendedTable)
-        if (key.scanCode == scanCode) return key.editCode;
-    return editCode::otherExtended;
-}
-
 EditKey translateBiosKey(BiosKey key, bool extendedServices) {
     if (key.character != 0) {
-        if (extendedServices && (key.character == 0xE0 || key.character == 0xF0) && key.scanCode != 0)
-            return {0, extendedEditCode(key.scanCode)};
+        const bool prefixed = key.character == extendedPrefix || key.character == otherExtendedPrefix;
+        if (extendedServices && prefixed && key.scanCode != 0) return {0, extendedEditCode(key.scanCode)};
         if (key.scanCode == 0 && key.character < 0x20) return typedGlyph(key.character);
         return withControlTable(key.character);
     }
@@ -430,7 +371,7 @@ EditKey translateBiosKey(BiosKey key, bool extendedServices) {
     return {0, extendedEditCode(key.scanCode)};
 }
 
-void editLine(LineEditor& editor, Console& console, Platform& platform, RunHooks& run) {
+void editLine(LineEditor& editor, Console& console, const Platform& platform, RunHooks& run) {
     Editing(editor, console, platform, run).run();
 }
 

@@ -48,13 +48,14 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
     return {text, next, next == 0 ? position : position + 1};
 }
 
-void promptLine(std::string_view prompt, Text& entry, Console& console, Platform& platform, RunHooks& run) {
+void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run) {
     for (;;) {
         console.putText(prompt);
         LineEditor editor;
         editLine(editor, console, platform, run);
         console.newLine();
-        if (console.state.outputRedirected && !console.state.inputRedirected) console.putCharOnScreen('\r');
+        if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)
+            console.putCharToScreenAndPrinter('\r');
         const TextField field = scanTextField(editor.buffer.data(), editor.length, 0);
         if (field.next == 0) {
             try {
@@ -65,7 +66,6 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, Platform
         }
         writeMessageLine(console, "Redo from start");
         console.newLine();
-        console.endOperation();
     }
 }
 

@@ -23,6 +23,6 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
 
 // Leaves the field of the first well-formed line in entry, in entry's own storage, and
 // answers other lines with "Redo from start". entry changes only when a line is accepted.
-void promptLine(std::string_view prompt, Text& entry, Console& console, Platform& platform, RunHooks& run);
+void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run);
 
 }  // namespace velmorique

@@ -42,6 +42,22 @@ std::string_view errorMessage(uint16_t number) {
     return entry ? entry->message : "Unprintable error";
 }
 
+uint16_t deviceError(DeviceCondition condition) {
+    switch (condition) {
+        case DeviceCondition::sharingViolation:
+        case DeviceCondition::writeProtected: return error::permissionDenied;
+        case DeviceCondition::unitNotRecognised: return error::deviceUnavailable;
+        case DeviceCondition::outOfPaper: return error::outOfPaper;
+        case DeviceCondition::writeFault: return error::deviceFault;
+        case DeviceCondition::characterDeviceNotReady: return error::deviceTimeout;
+        case DeviceCondition::driveNotReady: return error::diskNotReady;
+        case DeviceCondition::mediumNotRecognised: return error::diskMediaError;
+        case DeviceCondition::none:
+        case DeviceCondition::other: break;
+    }
+    return error::deviceIoError;
+}
+
 bool isDeviceFailure(uint16_t number) {
     const ErrorEntry* entry = findError(number);
     return entry && entry->deviceFailure;

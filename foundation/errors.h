@@ -25,6 +25,24 @@ inline constexpr uint16_t firstInternal = 0x8000;
 inline constexpr uint16_t breakEnd = 0x800D;
 }  // namespace error
 
+// What the operating system reports for a failed device write or read.
+enum class DeviceCondition : uint8_t {
+    none,
+    sharingViolation,
+    writeProtected,
+    unitNotRecognised,
+    outOfPaper,
+    writeFault,
+    characterDeviceNotReady,
+    driveNotReady,
+    mediumNotRecognised,
+    other,
+};
+
+// The error a failed device write or read raises: the conditions tested in the table's
+// order, the first that applies; 57 for any other.
+uint16_t deviceError(DeviceCondition condition);
+
 // The message text of an error number; "Unprintable error" for one without.
 std::string_view errorMessage(uint16_t number);
 

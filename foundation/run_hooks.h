@@ -1,7 +1,7 @@
 #pragma once
 // What the console and the formatter need from run control: the check point and the end
 // on break, without depending on the program layer.
-#include "platform/attention.h"
+#include "foundation/attention.h"
 
 namespace velmorique {
 

@@ -10,7 +10,7 @@ namespace velmorique {
 
 class Program {
 public:
-    explicit Program(Platform& platform)
+    explicit Program(const Platform& platform)
         : console_(platform), run_(platform, console_, trap_), driver_(platform, console_, trap_, run_) {}
 
     // Runs to the end and returns the exit status.

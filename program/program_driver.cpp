@@ -20,7 +20,7 @@ void ProgramDriver::runDriver() {
     std::optional<uint16_t> raised;
     try {
         run_.checkpoint();
-        state.commandText = trimLeadingBlanks(trimTrailingBlanks(commandTail(platform_.commandTail())));
+        state.commandText = trimLeadingBlanks(trimTrailingBlanks(commandTail(platform_.process.commandTail())));
         run_.checkpoint();
         state.entryText = state.commandText;
     } catch (const RaisedError& failed) {

@@ -30,7 +30,7 @@ inline constexpr Colours ordinaryColours{7, 0};  // light grey on black
 
 class ProgramDriver {
 public:
-    ProgramDriver(Platform& platform, Console& console, TrapState& trap, RunControl& run)
+    ProgramDriver(const Platform& platform, Console& console, TrapState& trap, RunControl& run)
         : platform_(platform), console_(console), trap_(trap), run_(run) {}
 
     ProgramState state;
@@ -44,7 +44,7 @@ private:
     [[noreturn]] void errorHandler();
     [[noreturn]] void untrappedEnd(uint16_t number);
 
-    Platform& platform_;
+    Platform platform_;
     Console& console_;
     TrapState& trap_;
     RunControl& run_;

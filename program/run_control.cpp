@@ -3,25 +3,25 @@
 #include <string_view>
 
 #include "foundation/errors.h"
+#include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 
 namespace {
 
-bool isBreakKey(const KeyPress& p) { return p.ctrl && p.makeCode == makeCode::scrollLock; }
-bool isPauseKey(const KeyPress& p) { return p.ctrl && p.makeCode == makeCode::numLock; }
-bool isPrintScreenKey(const KeyPress& p) { return p.ctrl && p.makeCode == makeCode::printScreen; }
+bool isBreakKey(const KeyPress& p) { return p.ctrl && p.makeCode == scan::scrollLock; }
+bool isPauseKey(const KeyPress& p) { return p.ctrl && p.makeCode == scan::numLock; }
+bool isPrintScreenKey(const KeyPress& p) { return p.ctrl && p.makeCode == scan::printScreen; }
 
 bool isSwallowedWhilePaused(uint8_t code) {
-    return code == makeCode::insert || code == makeCode::capsLock || code == makeCode::numLock ||
-           code == makeCode::scrollLock || code == makeCode::alt;
+    return code == scan::insert || code == scan::capsLock || code == scan::numLock || code == scan::scrollLock ||
+           code == scan::alt;
 }
 
-bool isShiftKey(uint8_t code) {
-    return code == makeCode::ctrl || code == makeCode::leftShift || code == makeCode::rightShift;
-}
+bool isShiftKey(uint8_t code) { return code == scan::ctrl || code == scan::leftShift || code == scan::rightShift; }
 
 constexpr std::string_view pressAnyKey = "Press any key to return to system";
+constexpr std::string_view olderDosMessage = "\r\nrun-time error R6004\r\n- MS-DOS 2.10 or later required";
 
 }  // namespace
 
@@ -46,22 +46,21 @@ bool RunControl::onKeyPress(const KeyPress& press) {
     state.breakRequested |= d.requestBreak;
     state.pauseRequested |= d.requestPause;
     state.printerEchoToggleRequested |= d.requestPrinterEcho;
-    if (d.requestBreak || d.requestPause || d.requestPrinterEcho) platform_.attention().raise(Attention::request);
+    if (d.requestBreak || d.requestPause || d.requestPrinterEcho) platform_.attention.raise(Attention::request);
     return d.swallow;
 }
 
 void RunControl::startUp() {
-    const DosVersion version = platform_.dosVersion();
+    const DosVersion version = platform_.pc.dosVersion();
     if (version.major < 2) throw ProgramEnd{255};
     if (version.major == 2 && version.minor < 10) {
-        for (const char c : std::string_view("\r\nrun-time error R6004\r\n- MS-DOS 2.10 or later required"))
-            platform_.writeStandardOutput(static_cast<uint8_t>(c));
-        platform_.flushStandardOutput();
+        platform_.handles.writeOutputDevice(olderDosMessage);
+        platform_.handles.flushStandardOutput();
         throw ProgramEnd{255};
     }
-    state.breakCheckingAtStart = platform_.breakChecking();
-    platform_.setBreakChecking(false);
-    platform_.replaceCtrlCHandler();
+    state.breakCheckingAtStart = platform_.pc.breakChecking();
+    platform_.pc.setBreakChecking(false);
+    platform_.pc.replaceCtrlCHandler();
     console_.consoleStart();
 }
 
@@ -76,25 +75,25 @@ void RunControl::serviceRequests() {
             state.paused = !state.paused;
         } else {
             state.printerEchoToggleRequested = false;
-            console_.state.printerEcho = !console_.state.printerEcho;
+            console_.state.routing.printerEcho = !console_.state.routing.printerEcho;
         }
     }
 }
 
 void RunControl::takeCheckpoint() {
-    platform_.attention().clear();
+    platform_.attention.clear();
     if (!watchInstalled_) {
         watchInstalled_ = true;
-        platform_.setKeyWatch(this);
+        platform_.keyboard.setKeyWatch(this);
     }
-    platform_.pumpInput();
+    platform_.keyboard.pumpInput();
     serviceTermination();
-    if (const auto size = platform_.takeResize()) console_.adoptScreenSize(*size);
+    if (const auto size = platform_.screen.takeResize()) console_.adoptScreenSize(*size);
     serviceRequests();
     while (state.paused) {
-        console_.flushOutput();
-        platform_.waitForInput();
-        platform_.pumpInput();
+        console_.beforeWait();
+        platform_.keyboard.waitForInput();
+        platform_.keyboard.pumpInput();
         serviceTermination();
         serviceRequests();
     }
@@ -105,11 +104,11 @@ void RunControl::takeCheckpoint() {
 }
 
 void RunControl::serviceTermination() {
-    if (const auto signal = platform_.terminationSignal()) endOnTermination(*signal);
+    if (const auto signal = platform_.process.terminationSignal()) endOnTermination(*signal);
 }
 
 void RunControl::endOnBreak() {
-    platform_.discardTypeahead();
+    platform_.keyboard.discardTypeahead();
     console_.writeStandardOutput("*Break*");
     trap_.errorNumber = error::breakEnd;
     exitProgram(0);
@@ -121,26 +120,30 @@ void RunControl::endProgram(int status) {
 }
 
 void RunControl::waitForKeyPress() {
-    platform_.pumpInput();
-    while (!platform_.keyWaiting()) {
+    Keyboard& keyboard = platform_.keyboard;
+    keyboard.pumpInput();
+    while (!keyboard.keyWaiting()) {
         serviceTermination();
-        platform_.waitForInput();
-        platform_.pumpInput();
+        console_.beforeWait();
+        keyboard.waitForInput();
+        keyboard.pumpInput();
     }
-    platform_.readKey();
+    keyboard.readKey();
 }
 
 void RunControl::exitProgram(int status) {
     trap_.switchedOn = false;
     // Nothing raised from here on is trapped: a failing output only marks the status.
     try {
-        if (trap_.errorNumber != 0 && !console_.state.inputRedirected && !console_.state.outputRedirected) {
+        if (trap_.errorNumber != 0 && !console_.state.routing.inputRedirected &&
+            !console_.state.routing.outputRedirected) {
             console_.writeStandardOutput("\r\n");
             console_.writeStandardOutput(pressAnyKey);
-            platform_.shortDelay();
-            platform_.discardTypeahead();
+            console_.beforeWait();
+            platform_.process.shortDelay();
+            platform_.keyboard.discardTypeahead();
             waitForKeyPress();
-            platform_.discardTypeahead();
+            platform_.keyboard.discardTypeahead();
             console_.writeStandardOutput("\r\n");
         }
         console_.flushOutput();
@@ -154,10 +157,10 @@ void RunControl::exitProgram(int status) {
 
 void RunControl::giveBackPlatform() {
     console_.consoleFinish();
-    platform_.setKeyWatch(nullptr);
+    platform_.keyboard.setKeyWatch(nullptr);
     watchInstalled_ = false;
-    platform_.setBreakChecking(state.breakCheckingAtStart);
-    platform_.restoreCtrlCHandler();
+    platform_.pc.setBreakChecking(state.breakCheckingAtStart);
+    platform_.pc.restoreCtrlCHandler();
 }
 
 void RunControl::endOnTermination(int signal) {

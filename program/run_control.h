@@ -30,9 +30,9 @@ WatchDecision judgeKeyPress(const KeyPress& press, bool paused);
 
 class RunControl : public RunHooks, private KeyWatch {
 public:
-    RunControl(Platform& platform, Console& console, TrapState& trap)
-        : RunHooks(platform.attention()), platform_(platform), console_(console), trap_(trap) {
-        platform_.attention().raise(Attention::request);  // the first check point installs the watch
+    RunControl(const Platform& platform, Console& console, TrapState& trap)
+        : RunHooks(platform.attention), platform_(platform), console_(console), trap_(trap) {
+        platform_.attention.raise(Attention::request);  // the first check point installs the watch
     }
 
     RunState state;
@@ -53,7 +53,7 @@ private:
     void giveBackPlatform();
     [[noreturn]] void endOnTermination(int signal);
 
-    Platform& platform_;
+    Platform platform_;
     Console& console_;
     TrapState& trap_;
     bool watchInstalled_ = false;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "foundation/errors.h"
 
 namespace velmorique {
 

@@ -11,8 +11,6 @@ namespace velmorique {
 namespace {
 
 constexpr uint8_t esc = 0x1B;
-constexpr uint8_t extendedPrefix = 0xE0;
-constexpr uint8_t unknownScanCode = 0xFF;    // in no key table: the editor beeps
 constexpr std::size_t longestSequence = 32;  // longer: no key, consumed up to its final byte
 constexpr int mouseReportBytes = 3;          // after ESC [ M: button, column, row
 
@@ -24,25 +22,23 @@ struct TildeKey {
 
 // CSI n ~ keys (xterm, tmux, rxvt forms).
 constexpr std::array<TildeKey, 16> tildeKeys{{
-    {1, extendedPrefix, 0x47},
-    {2, extendedPrefix, 0x52},
-    {3, extendedPrefix, 0x53},
-    {4, extendedPrefix, 0x4F},
-    {5, extendedPrefix, 0x49},
-    {6, extendedPrefix, 0x51},
-    {7, extendedPrefix, 0x47},
-    {8, extendedPrefix, 0x4F},
-    {15, 0, 0x3F},
-    {17, 0, 0x40},
-    {18, 0, 0x41},
-    {19, 0, 0x42},
-    {20, 0, 0x43},
-    {21, 0, 0x44},
-    {23, 0, 0x85},
-    {24, 0, 0x86},
+    {1, extendedPrefix, scan::home},
+    {2, extendedPrefix, scan::insert},
+    {3, extendedPrefix, scan::del},
+    {4, extendedPrefix, scan::end},
+    {5, extendedPrefix, scan::pageUp},
+    {6, extendedPrefix, scan::pageDown},
+    {7, extendedPrefix, scan::home},
+    {8, extendedPrefix, scan::end},
+    {15, 0, scan::functionKey(5)},
+    {17, 0, scan::functionKey(6)},
+    {18, 0, scan::functionKey(7)},
+    {19, 0, scan::functionKey(8)},
+    {20, 0, scan::functionKey(9)},
+    {21, 0, scan::functionKey(10)},
+    {23, 0, scan::functionKey(11)},
+    {24, 0, scan::functionKey(12)},
 }};
-
-constexpr uint8_t firstFunctionKey = 0x3B;  // F1
 
 bool isParameterOrIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool isFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -66,14 +62,14 @@ void KeyDecoder::emitCharacter(uint8_t c) {
     KeyPress press{.makeCode = scanCodeOf(c)};
     std::optional<BiosKey> bios = BiosKey{c, scanCodeOf(c)};
     if (c == 0x7F || c == 0x08) {
-        bios = BiosKey{0x08, 0x0E};
-        press.makeCode = 0x0E;
+        bios = BiosKey{0x08, scan::backspace};
+        press.makeCode = scan::backspace;
     } else if (c == 0x13) {  // Ctrl+S is the pause key
-        press = KeyPress{.makeCode = makeCode::numLock, .ctrl = true};
+        press = KeyPress{.makeCode = scan::numLock, .ctrl = true};
         bios.reset();
-    } else if (c == 0x10) {  // Ctrl+P is Ctrl+PrtSc, which the BIOS also delivers as key 72h
-        press = KeyPress{.makeCode = makeCode::printScreen, .ctrl = true};
-        bios = BiosKey{0, 0x72};
+    } else if (c == 0x10) {  // Ctrl+P is Ctrl+PrtSc, which the BIOS also delivers as an extended key
+        press = KeyPress{.makeCode = scan::printScreen, .ctrl = true};
+        bios = BiosKey{0, scan::ctrlPrintScreen};
     } else if (c < 0x20 && c != 0x09 && c != 0x0D && c != esc) {
         press.ctrl = true;
     }
@@ -90,19 +86,19 @@ void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {
     keys_.push_back({KeyPress{.makeCode = scanCode}, BiosKey{character, scanCode}});
 }
 
-void KeyDecoder::emitUnknown() { emitExtended(0, unknownScanCode); }
+void KeyDecoder::emitUnknown() { emitExtended(0, scan::unassigned); }
 
 bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
     struct Key {
         uint8_t final, plain, withCtrl;
     };
     static constexpr std::array<Key, 6> keys{{
-        {'A', 0x48, 0},
-        {'B', 0x50, 0},
-        {'C', 0x4D, 0x74},
-        {'D', 0x4B, 0x73},
-        {'H', 0x47, 0x77},
-        {'F', 0x4F, 0x75},
+        {'A', scan::up, 0},
+        {'B', scan::down, 0},
+        {'C', scan::right, scan::ctrlRight},
+        {'D', scan::left, scan::ctrlLeft},
+        {'H', scan::home, scan::ctrlHome},
+        {'F', scan::end, scan::ctrlEnd},
     }};
     for (const Key& k : keys) {
         if (k.final != final) continue;
@@ -128,19 +124,18 @@ void KeyDecoder::finishCsi(uint8_t final) {
     }
     if (cursorKey(final, modifier)) return;
     if (final == '~') {
-        if (first == 6 && modifier == 5) return emitExtended(0, 0x76);  // Ctrl+PgDn
+        if (first == 6 && modifier == 5) return emitExtended(0, scan::ctrlPageDown);
         for (const TildeKey& k : tildeKeys)
             if (k.number == first && modifier <= 1) return emitExtended(k.character, k.scanCode);
     }
-    if (final >= 'P' && final <= 'S' && modifier <= 1)
-        return emitExtended(0, static_cast<uint8_t>(firstFunctionKey + final - 'P'));
+    if (final >= 'P' && final <= 'S' && modifier <= 1) return emitExtended(0, scan::functionKey(1 + final - 'P'));
     emitUnknown();  // Shift+Tab, modified keys, mouse reports, anything else
 }
 
 void KeyDecoder::finishSs3(uint8_t final) {
     if (sequence_.size() > 2) return emitUnknown();  // a modifier (ESC O 2 P is Shift+F1)
     if (cursorKey(final, 1)) return;
-    if (final >= 'P' && final <= 'S') return emitExtended(0, static_cast<uint8_t>(firstFunctionKey + final - 'P'));
+    if (final >= 'P' && final <= 'S') return emitExtended(0, scan::functionKey(1 + final - 'P'));
     emitUnknown();
 }
 
@@ -230,7 +225,7 @@ void KeyDecoder::feed(uint8_t byte) {
         case State::utf8: return feedUtf8(byte);
         case State::linuxFunctionKey:
             state_ = State::ground;
-            if (byte >= 'A' && byte <= 'E') return emitExtended(0, static_cast<uint8_t>(firstFunctionKey + byte - 'A'));
+            if (byte >= 'A' && byte <= 'E') return emitExtended(0, scan::functionKey(1 + byte - 'A'));
             return emitUnknown();
         case State::mouseReport:
             if (--bytesLeft_ > 0) return;
@@ -253,8 +248,8 @@ void KeyDecoder::timeout() {
     state_ = State::ground;
 }
 
-std::vector<DecodedKey> KeyDecoder::takeKeys() {
-    std::vector<DecodedKey> keys;
+std::vector<PcKey> KeyDecoder::takeKeys() {
+    std::vector<PcKey> keys;
     keys.swap(keys_);
     return keys;
 }

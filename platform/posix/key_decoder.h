@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/shared/key_buffer.h"
 
 namespace velmorique {
-
-struct DecodedKey {
-    KeyPress press;
-    std::optional<BiosKey> bios;  // what reaches the key buffer when the watch passes it on
-    bool operator==(const DecodedKey&) const = default;
-};
 
 struct CursorReport {
     int row;
@@ -36,7 +30,7 @@ public:
     void expectCursorReport() { expectReport_ = true; }
 
     bool hasKeys() const { return !keys_.empty(); }
-    std::vector<DecodedKey> takeKeys();
+    std::vector<PcKey> takeKeys();
     std::optional<CursorReport> takeCursorReport();
 
 private:
@@ -62,7 +56,7 @@ private:
     State state_ = State::ground;
     std::string sequence_;  // the bytes of the escape sequence or UTF-8 sequence under way
     int bytesLeft_ = 0;     // of a mouse report or a UTF-8 sequence
-    std::vector<DecodedKey> keys_;
+    std::vector<PcKey> keys_;
     std::optional<CursorReport> report_;
 };
 

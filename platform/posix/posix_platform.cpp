@@ -12,14 +12,17 @@
 
 namespace velmorique {
 
-PosixPlatform::PosixPlatform(PosixOptions options)
-    : arguments_(std::move(options.arguments)),
+PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputBlock& outputBlock)
+    : attention_(attention),
+      block_(outputBlock),
+      arguments_(std::move(options.arguments)),
       utf8_(options.utf8),
       stdinIsTty_(isatty(0) == 1),
       stdoutIsTty_(isatty(1) == 1),
-      signals_(attention()),
-      terminal_(stdinIsTty_, stdoutIsTty_, RendererOptions{options.utf8, options.colour}, signals_),
-      keyboard_(options.utf8),
+      signals_(attention),
+      terminal_(stdinIsTty_, stdoutIsTty_, signals_),
+      screen_(RendererOptions{options.utf8, options.colour}, terminal_.hasScreen() ? this : nullptr),
+      keys_(options.utf8),
       output_(signals_),
       input_(stdinIsTty_, signals_),
       printer_(std::move(options.printerPath), signals_) {
@@ -27,19 +30,19 @@ PosixPlatform::PosixPlatform(PosixOptions options)
         const int resetFd = terminal_.quietScreenFd() >= 0 ? terminal_.quietScreenFd() : terminal_.screenFd();
         signals_.watchTerminal(resetFd, terminal_.keyboardFd(), terminal_.found());
     }
-    keyboard_.attach(terminal_.keyboardFd());
+    keys_.attach(terminal_.keyboardFd());
     // Keys typed before the start are for whoever reads them: the watch does not drain
     // them away when the program itself never reads a key.
-    watchOnlyKeyboard_ = !stdinIsTty_ && keyboard_.present() && !keyboard_.bytesWaiting();
-    if (keyboard_.present()) attention().raise(Attention::input);
-    if (!stdoutIsTty_) useOutputBlock(output_.storage(), output_.capacity());
+    watchOnlyKeyboard_ = !stdinIsTty_ && keys_.present() && !keys_.bytesWaiting();
+    if (keys_.present()) attention_.raise(Attention::input);
 }
 
 void PosixPlatform::giveBack() {
     if (givenBack_) return;
     givenBack_ = true;
-    flushStandardOutput();
-    if (terminal_.inUse()) terminal_.finish(true);  // the terminal's last bytes
+    if (!stdoutIsTty_) flushStandardOutput();
+    screen_.giveBack(true);  // what is left to draw and the terminal's last bytes, in one write
+    terminal_.leaveRawMode();
     input_.giveBackUnconsumed();
     reportFailure();
 }
@@ -64,31 +67,33 @@ Bytes PosixPlatform::commandTail() {
 void PosixPlatform::takeSignals() {
     if (!signals_.takeArrival()) return;  // the common case costs no system call
     while (signals_.takeInterrupt()) {
-        keyboard_.deliverBreak();
+        keys_.deliverBreak();
         breakDelivered_ = true;
     }
     if (!termination_) termination_ = signals_.termination();
     if (!terminal_.inUse()) return;
-    if (signals_.takeWindowChange() && terminal_.hasScreen()) {
-        terminal_.noteWindowChange();
-        resized_ = true;
-    }
+    if (signals_.takeWindowChange()) screen_.noteWindowChange();
     if (signals_.takeStopRequest()) suspend();
-    if (signals_.takeContinue()) terminal_.takeBack();  // after a stop from outside
+    if (signals_.takeContinue()) {  // after a stop from outside
+        terminal_.enterRawMode();
+        screen_.takeBack();
+    }
 }
 
 void PosixPlatform::suspend() {
-    terminal_.suspend();
+    screen_.giveBack(false);
+    terminal_.leaveRawMode();
+    kill(getpid(), SIGSTOP);  // never discarded, unlike a self-raised SIGTSTP
     signals_.takeContinue();  // the continue that ended this stop
-    terminal_.takeBack();
-    flushScreen();
+    terminal_.enterRawMode();
+    screen_.takeBack();
 }
 
 void PosixPlatform::noteHangUp() {
-    const bool gone = keyboard_.hungUp() || terminal_.hungUp();
+    const bool gone = keys_.hungUp() || terminal_.hungUp();
     if (!gone || termination_) return;
     termination_ = SIGHUP;  // the terminal is gone, as SIGHUP says
-    attention().raise(Attention::signal);
+    attention_.raise(Attention::signal);
 }
 
 std::optional<int> PosixPlatform::terminationSignal() {
@@ -97,17 +102,14 @@ std::optional<int> PosixPlatform::terminationSignal() {
     return termination_;
 }
 
-void PosixPlatform::shortDelay() {
-    flushScreen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
+void PosixPlatform::shortDelay() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 void PosixPlatform::fetchKeys() {
-    if (!keyboard_.present()) return;
+    if (!keys_.present()) return;
     if (watchOnlyKeyboard_)
-        keyboard_.fetchForWatch();
+        keys_.fetchForWatch();
     else
-        keyboard_.fetchKey();
+        keys_.fetchKey();
     noteHangUp();
 }
 
@@ -117,20 +119,18 @@ void PosixPlatform::pumpInput() {
     // Only a keyboard that the watch alone reads is drained between steps; the program's
     // own keys are read when it asks for one.
     if (watchOnlyKeyboard_) fetchKeys();
-    // A terminal may send keys at any moment; a taken signal or resize waits for its service.
-    if (keyboard_.present() || termination_ || resized_) attention().raise(Attention::input);
+    // A keyboard the watch alone reads may send keys at any moment; a taken signal waits for its service.
+    if (watchOnlyKeyboard_ || termination_) attention_.raise(Attention::input);
 }
 
 void PosixPlatform::waitForInput() {
-    flushScreen();
-    flushStandardOutput();
     // A full key buffer leaves the terminal's bytes where they are until there is room.
-    const bool keys = keyboard_.present() && !keyboard_.full() && !keyboard_.hungUp();
-    pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {keyboard_.fd(), POLLIN, 0}};
-    poll(fds, keys ? 2 : 1, keyboard_.escapeWaitMs());
+    const bool keys = keys_.present() && !keys_.full() && !keys_.hungUp();
+    pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {keys_.fd(), POLLIN, 0}};
+    poll(fds, keys ? 2 : 1, keys_.escapeWaitMs());
     takeSignals();
     if (keys) fetchKeys();
-    if (keyboard_.present() || termination_ || resized_) attention().raise(Attention::input);
+    attention_.raise(Attention::input);
 }
 
 bool PosixPlatform::keyWaiting() {
@@ -138,14 +138,15 @@ bool PosixPlatform::keyWaiting() {
     noteHangUp();
     // A signal is taken between keys, so a flood of them cannot keep the program from it.
     if (termination_ || breakDelivered_) return false;
-    if (!keyboard_.keyWaiting()) fetchKeys();
-    return keyboard_.keyWaiting();
+    if (!keys_.keyWaiting()) fetchKeys();
+    return keys_.keyWaiting();
 }
 
 ReadResult PosixPlatform::readStandardInput() {
     // A read that may wait: what was written goes out first, and an output that failed
     // says so now, not after the rest of the input.
     if (!input_.seekable()) {
+        screen_.flush();
         const DeviceCondition flushed = flushStandardOutput();
         if (flushed != DeviceCondition::none) return {ReadResult::Kind::failure, 0, flushed};
     }
@@ -154,21 +155,15 @@ ReadResult PosixPlatform::readStandardInput() {
     return got;
 }
 
-DeviceCondition PosixPlatform::writeStandardOutput(uint8_t byte) {
-    if (stdoutIsTty_) {
-        if (terminal_.hasScreen()) terminal_.renderer().raw(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-        return DeviceCondition::none;
-    }
-    const DeviceCondition flushed = appendToOutputBlock(byte);
-    return flushed != DeviceCondition::none ? flushed : output_.failure().condition;
+DeviceCondition PosixPlatform::writeOutputDevice(std::string_view bytes) {
+    if (!stdoutIsTty_) return noteFailure("standard output", {block_.write(bytes, output_), output_.failedWith()});
+    screen_.raw(bytes);
+    return DeviceCondition::none;
 }
 
 DeviceCondition PosixPlatform::flushStandardOutput() {
-    if (stdoutIsTty_) {
-        flushScreen();
-        return DeviceCondition::none;
-    }
-    return noteFailure("standard output", output_.flush(standardOutputBlock()));
+    if (stdoutIsTty_) return DeviceCondition::none;  // the console's bytes are the screen's
+    return noteFailure("standard output", {block_.handOver(output_), output_.failedWith()});
 }
 
 DeviceCondition PosixPlatform::writePrinter(uint8_t byte) { return noteFailure(printer_.name(), printer_.write(byte)); }
@@ -188,43 +183,8 @@ void PosixPlatform::reportFailure() const {
         auto ignored = write(2, failureReport_.data(), failureReport_.size());
 }
 
-VideoState PosixPlatform::videoState() {
-    VideoState v;
-    v.adapter = AdapterClass::terminal;
-    v.rows = terminal_.size().rows;
-    v.columns = terminal_.size().columns;
-    v.cursorRow = terminal_.hasScreen() ? terminal_.startRow(keyboard_) : 1;
-    v.cursorColumn = terminal_.startColumn();
-    return v;
-}
-
-void PosixPlatform::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
-                               uint8_t attribute) {
-    if (terminal_.hasScreen()) terminal_.renderer().writeCells(row, column, chars, count, attribute);
-}
-
-void PosixPlatform::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
-    if (terminal_.hasScreen()) terminal_.renderer().scrollUp(top, bottom, attribute);
-}
-
-void PosixPlatform::placeCursor(uint8_t row, uint8_t column) {
-    if (terminal_.hasScreen()) terminal_.renderer().placeCursor(row, column);
-}
-
-void PosixPlatform::setCursorShape(CursorShape shape) {
-    if (terminal_.hasScreen()) terminal_.renderer().setCursorShape(shape);
-}
-
-std::optional<ScreenSize> PosixPlatform::takeResize() {
-    takeSignals();
-    if (!resized_) return std::nullopt;
-    resized_ = false;
-    return terminal_.adoptSize();
-}
-
-void PosixPlatform::flushScreen() {
-    if (!terminal_.hasScreen()) return;
-    terminal_.draw();
+void PosixPlatform::draw(std::string_view bytes) {
+    terminal_.write(bytes);
     noteHangUp();
 }
 

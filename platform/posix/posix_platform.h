@@ -1,19 +1,21 @@
 #pragma once
-// The shipped back end: a Unix terminal as the PC's screen and keyboard, file handles
-// as DOS handles, signals as the keyboard's requests, a file as the printer. It composes
-// one part per concern: signals, the terminal, the keyboard, the standard handles, the
-// printer.
+// The shipped back end: a Unix terminal as the PC's screen and keyboard, file handles as
+// DOS handles, signals as the keyboard's requests, a file as the printer. It composes one
+// part per concern (signals, the terminal, its screen and keys, the standard handles, the
+// printer) and is the one place where they meet: a signal, for instance, can be a key, a
+// resize or the end of the run.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/keyboard.h"
 #include "platform/posix/printer.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/standard_input.h"
 #include "platform/posix/standard_output.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_keys.h"
+#include "platform/posix/terminal_screen.h"
 
 namespace velmorique {
 
@@ -24,58 +26,53 @@ struct PosixOptions {
     std::optional<std::string> printerPath;
 };
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public Process, public StandardHandles, public Keyboard, private ScreenLink {
 public:
-    explicit PosixPlatform(PosixOptions options);
-    ~PosixPlatform() override { giveBack(); }
+    static constexpr std::size_t outputBlockSize = 64 * 1024;
+
+    PosixPlatform(PosixOptions options, Attention& attention, OutputBlock& outputBlock);
+    ~PosixPlatform() { giveBack(); }
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    Platform platform() { return {*this, *this, screen_, *this, pc_, attention_, block_}; }
 
     // Gives the terminal and the handles back and gives the exit status. A run that a
     // signal ended ends with it: SIGTERM and SIGHUP as status 128 + n, any other signal
     // by its own default action, here.
     int finish(int programStatus);
 
-    DosVersion dosVersion() override { return {5, 0}; }
+    // The process.
     Bytes commandTail() override;
-    bool breakChecking() override { return breakChecking_; }
-    void setBreakChecking(bool on) override { breakChecking_ = on; }
-    void replaceCtrlCHandler() override {}
-    void restoreCtrlCHandler() override {}
     std::optional<int> terminationSignal() override;
     void shortDelay() override;
 
+    // The standard handles and the printer.
     bool isConsole(int handle) override { return handle == 0 ? stdinIsTty_ : stdoutIsTty_; }
     ReadResult readStandardInput() override;
     std::string_view bufferedStandardInput() override { return input_.buffered(); }
     void consumeStandardInput(std::size_t count) override { input_.consume(count); }
-    DeviceCondition writeStandardOutput(uint8_t byte) override;
+    DeviceCondition writeOutputDevice(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override;
 
-    VideoState videoState() override;
-    void setVideoMode(uint8_t) override {}
-    void selectPage(uint8_t) override {}
-    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override;
-    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override;
-    void placeCursor(uint8_t row, uint8_t column) override;
-    void setCursorShape(CursorShape shape) override;
-    void loadStandardPalette() override {}
-    void setBorder(uint8_t) override {}
-    std::optional<ScreenSize> takeResize() override;
-    void flushScreen() override;
-
+    // The keyboard.
     bool keyWaiting() override;
-    BiosKey readKey() override { return keyboard_.takeKey(); }  // only when keyWaiting()
-    bool enhancedKeyboard() override { return true; }
-    uint8_t modelByte() override { return 0xFC; }
-    void setInsertState(bool) override {}
-    void discardTypeahead() override { keyboard_.discard(); }
-    void setKeyWatch(KeyWatch* watch) override { keyboard_.setWatch(watch); }
+    BiosKey readKey() override { return keys_.takeKey(); }  // only when keyWaiting()
+    void discardTypeahead() override { keys_.discard(); }
+    void setKeyWatch(KeyWatch* watch) override { keys_.setWatch(watch); }
     void pumpInput() override;
     void waitForInput() override;
 
 private:
+    // What the screen needs of the terminal.
+    void draw(std::string_view bytes) override;
+    int terminalRows() override { return terminal_.windowSize().rows; }
+    int terminalColumns() override { return terminal_.windowSize().columns; }
+    std::optional<CursorReport> askCursorPosition(std::string_view before) override {
+        return terminal_.askCursorPosition(before, keys_);
+    }
+
     void giveBack();
     void takeSignals();
     void suspend();
@@ -85,21 +82,23 @@ private:
     DeviceCondition noteFailure(std::string_view device, const IoResult& result);
     void reportFailure() const;
 
+    Attention& attention_;
+    OutputBlock& block_;
     std::vector<std::string> arguments_;
     bool utf8_;
     bool stdinIsTty_;
     bool stdoutIsTty_;
     Signals signals_;
     Terminal terminal_;
-    Keyboard keyboard_;
+    TerminalScreen screen_;
+    TerminalKeys keys_;
     StandardOutput output_;
     StandardInput input_;
     Printer printer_;
+    PcServices pc_;           // what a machine without the PC's own services reports
     bool watchOnlyKeyboard_;  // standard input is redirected: the terminal's keys are the watch's
-    bool breakChecking_ = true;
     std::optional<int> termination_;
     bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
-    bool resized_ = false;
     bool givenBack_ = false;
     std::string failureReport_;
 };

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "foundation/errors.h"
 #include "platform/posix/descriptor_io.h"
 
 namespace velmorique {

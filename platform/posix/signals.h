@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/attention.h"
+#include "foundation/attention.h"
 
 namespace velmorique {
 

@@ -1,34 +1,24 @@
 #pragma once
-// Standard output when it is not the console: a block that the console fills and that
-// goes to the system when full, before anything may wait, and at the end.
-#include <cstddef>
-#include <vector>
+// Standard output when it is not the console: the device the output block is handed to.
+#include <string_view>
 
-#include "platform/platform.h"
+#include "platform/output_block.h"
 #include "platform/posix/descriptor_io.h"
 
 namespace velmorique {
 
 class Signals;
 
-class StandardOutput {
+class StandardOutput final : public OutputSink {
 public:
     explicit StandardOutput(Signals& signals) : signals_(signals) {}
 
-    // The block's storage, made at the first call.
-    char* storage();
-    std::size_t capacity() const { return blockSize; }
-    // Hands the block's bytes to the system and empties it. The first failure is kept:
-    // every later flush reports it and writes nothing.
-    IoResult flush(OutputBlock& block);
-    IoResult failure() const { return failure_; }
+    DeviceCondition write(std::string_view bytes) override;
+    int failedWith() const { return error_; }  // the errno of the failure, 0 for none or a signal
 
 private:
-    static constexpr std::size_t blockSize = 64 * 1024;
-
     Signals& signals_;
-    std::vector<char> storage_;
-    IoResult failure_;
+    int error_ = 0;
 };
 
 }  // namespace velmorique

@@ -1,14 +1,15 @@
 #include "platform/posix/terminal.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/terminal_keys.h"
 
 namespace velmorique {
 
@@ -27,30 +28,21 @@ int openTwin(int fd, int flags) {
     return ttyname_r(fd, name, sizeof name) == 0 ? openOwn(name, flags) : -1;
 }
 
-winsize windowSize(int fd) {
-    winsize ws{};
-    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {25, 80, 0, 0};
-    return ws;
-}
-
 // The signals of a terminal reach only the processes of its session.
 bool controlsTheProcess(int fd) { return tcgetsid(fd) == getsid(0); }
 
 }  // namespace
 
-Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, RendererOptions options, Signals& signals) : signals_(signals) {
+Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, Signals& signals) : signals_(signals) {
     openDescriptors(stdinIsTty, stdoutIsTty);
-    if (keyboardFd_ >= 0 && tcgetattr(keyboardFd_, &found_) == 0) enterRawMode();
-    if (screenFd_ < 0 || !isatty(screenFd_)) {
+    canRaw_ = keyboardFd_ >= 0 && tcgetattr(keyboardFd_, &found_) == 0;
+    enterRawMode();
+    if (screenFd_ >= 0 && !isatty(screenFd_)) {
         if (ownScreenFd_) close(screenFd_);
         screenFd_ = -1;
         ownScreenFd_ = false;
-        return;
     }
-    const winsize ws = windowSize(screenFd_);
-    renderer_ = std::make_unique<TerminalRenderer>(options, ws.ws_row, ws.ws_col);
-    quietFd_ = openTwin(screenFd_, O_WRONLY | O_NONBLOCK);
-    renderer_->start();
+    if (screenFd_ >= 0) quietFd_ = openTwin(screenFd_, O_WRONLY | O_NONBLOCK);
 }
 
 Terminal::~Terminal() {
@@ -76,6 +68,7 @@ void Terminal::openDescriptors(bool stdinIsTty, bool stdoutIsTty) {
 }
 
 void Terminal::enterRawMode() {
+    if (!canRaw_) return;
     termios raw = found_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     // The interrupt character becomes a signal only where the terminal can send one; on a
@@ -98,61 +91,26 @@ void Terminal::leaveRawMode() {
     rawMode_ = false;
 }
 
-ScreenSize Terminal::size() const { return hasScreen() ? renderer_->size() : ScreenSize{25, 80}; }
-
-void Terminal::noteWindowChange() { window_ = windowSize(screenFd_); }
-
-ScreenSize Terminal::adoptSize() {
-    renderer_->setSize(window_.ws_row, window_.ws_col);
-    return renderer_->size();
+WindowSize Terminal::windowSize() const {
+    winsize ws{};
+    if (screenFd_ < 0 || ioctl(screenFd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {25, 80};
+    return {ws.ws_row, ws.ws_col};
 }
 
-uint8_t Terminal::startRow(Keyboard& keyboard) {
-    if (startRow_ == 0) askCursorPosition(keyboard);
-    return startRow_;
-}
-
-void Terminal::askCursorPosition(Keyboard& keyboard) {
-    const ScreenSize model = size();
-    startRow_ = model.rows;  // no reply: column 1 of the last row
-    startColumn_ = 1;
-    if (!keyboard.present() || keyboard.bytesWaiting()) return;
-    renderer_->raw("\x1b[6n");
-    draw();
-    if (const auto report = keyboard.awaitCursorReport(cursorReportWait, signals_)) {
-        startRow_ =
-            static_cast<uint8_t>(std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows)));
-        startColumn_ = static_cast<uint8_t>(std::clamp(report->column, 1, static_cast<int>(model.columns)));
+std::optional<CursorReport> Terminal::askCursorPosition(std::string_view before, TerminalKeys& keys) {
+    if (!keys.present() || keys.bytesWaiting()) {
+        write(before);
+        return std::nullopt;
     }
+    write(std::string(before) + "\x1b[6n");
+    return keys.awaitCursorReport(cursorReportWait, signals_);
 }
 
 void Terminal::write(std::string_view bytes) {
     // A screen write cannot fail; the one thing it tells is a terminal that is gone.
-    if (bytes.empty()) return;
+    if (bytes.empty() || screenFd_ < 0) return;
     const IoResult written = writeAll({.fd = screenFd_, .quietFd = quietFd_}, bytes, signals_);
     hungUp_ = hungUp_ || written.error == EIO;
-}
-
-void Terminal::draw() { write(renderer_->take()); }
-
-void Terminal::suspend() {
-    finish();
-    kill(getpid(), SIGSTOP);  // never discarded, unlike a self-raised SIGTSTP
-}
-
-void Terminal::takeBack() {
-    if (keyboardFd_ >= 0) enterRawMode();
-    if (!hasScreen()) return;
-    renderer_->start();
-    renderer_->repaint();
-}
-
-void Terminal::finish(bool last) {
-    if (hasScreen()) {
-        renderer_->finish();
-        write(last ? renderer_->takeLast() : renderer_->take());
-    }
-    leaveRawMode();
 }
 
 }  // namespace velmorique

@@ -1,21 +1,22 @@
 #pragma once
 // The terminal the program runs on: which descriptor draws the screen and which one keys
-// come from, raw mode on the latter, the size, suspending and resuming, and the cursor
-// position found at start.
-#include <sys/ioctl.h>
+// come from, raw mode on the latter, the window size, and the cursor-position question.
 #include <termios.h>
 
-#include <cstdint>
-#include <memory>
+#include <optional>
 #include <string_view>
 
-#include "platform/platform.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/posix/key_decoder.h"
 
 namespace velmorique {
 
 class Signals;
+class TerminalKeys;
+
+struct WindowSize {
+    int rows;
+    int columns;
+};
 
 class Terminal {
 public:
@@ -23,43 +24,31 @@ public:
     // is (the controlling one, or standard input's own device); keys come from standard
     // input when it is a terminal, else from the controlling terminal. Raw mode is set at
     // once on the terminal keys come from.
-    Terminal(bool stdinIsTty, bool stdoutIsTty, RendererOptions options, Signals& signals);
-    ~Terminal();  // closes what it opened; finish() gives the terminal back
+    Terminal(bool stdinIsTty, bool stdoutIsTty, Signals& signals);
+    ~Terminal();  // closes what it opened; leaveRawMode() gives the settings back
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    bool hasScreen() const { return renderer_ != nullptr; }
+    bool hasScreen() const { return screenFd_ >= 0; }
     bool inUse() const { return hasScreen() || rawMode_; }
     int screenFd() const { return screenFd_; }
     int quietScreenFd() const { return quietFd_; }
     int keyboardFd() const { return keyboardFd_; }
     bool hungUp() const { return hungUp_; }  // a screen write found the terminal gone
     const termios& found() const { return found_; }
-    TerminalRenderer& renderer() { return *renderer_; }
 
-    ScreenSize size() const;  // as the model sees it
-    void noteWindowChange();  // the new size is read now and taken up by adoptSize
-    ScreenSize adoptSize();
-    // The cursor position at start, asked of the terminal the first time. Not asked while
-    // keys typed before the start wait: the answer would come behind them.
-    uint8_t startRow(Keyboard& keyboard);
-    uint8_t startColumn() const { return startColumn_; }
+    WindowSize windowSize() const;  // 25 x 80 where the terminal tells none
+    // Writes to the screen; a failure only tells whether the terminal is gone.
+    void write(std::string_view bytes);
+    // Writes the bytes, then asks where the cursor stands and waits a moment for the answer.
+    // Not asked while keys typed before the start wait: the answer would come behind them.
+    std::optional<CursorReport> askCursorPosition(std::string_view before, TerminalKeys& keys);
 
-    void draw();  // writes what the renderer has built, in one write
-    // Stops the process with the terminal given back, and takes it again on return.
-    void suspend();
-    // Raw mode again and the screen drawn again, after the process was stopped.
-    void takeBack();
-    // The terminal as found: the reset sequence, the cursor at the model's place (at the
-    // last end, on a fresh line), then the settings.
-    void finish(bool last = false);
+    void enterRawMode();
+    void leaveRawMode();
 
 private:
     void openDescriptors(bool stdinIsTty, bool stdoutIsTty);
-    void enterRawMode();
-    void leaveRawMode();
-    void askCursorPosition(Keyboard& keyboard);
-    void write(std::string_view bytes);
 
     Signals& signals_;
     int screenFd_ = -1;    // where the screen is drawn, or -1 without one
@@ -68,12 +57,9 @@ private:
     bool ownScreenFd_ = false;
     bool ownKeyboardFd_ = false;
     bool rawMode_ = false;
+    bool canRaw_ = false;
     bool hungUp_ = false;
     termios found_{};
-    std::unique_ptr<TerminalRenderer> renderer_;
-    winsize window_{};
-    uint8_t startRow_ = 0;  // 0: not asked yet
-    uint8_t startColumn_ = 1;
 };
 
 }  // namespace velmorique

@@ -16,16 +16,20 @@ void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 constexpr int modelLimit = 255;
 
-uint8_t modelRows(int terminalRows) { return static_cast<uint8_t>(std::clamp(terminalRows, 1, modelLimit)); }
-uint8_t modelColumns(int terminalColumns) { return static_cast<uint8_t>(std::clamp(terminalColumns, 1, modelLimit)); }
+uint8_t modelSize(int terminalSize) { return static_cast<uint8_t>(std::clamp(terminalSize, 1, modelLimit)); }
+
+// The terminal's shape sequence for a shown cursor: its own shape (the one found at start),
+// a block (insert) or an underline (overwrite).
+int shapeCode(CursorShape shape) {
+    if (shape == CursorShape{}) return 0;
+    return shape.firstLine < shape.lastLine ? 2 : 4;
+}
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(RendererOptions options, int terminalRows, int terminalColumns)
     : options_(options),
-      rows_(modelRows(terminalRows)),
-      columns_(modelColumns(terminalColumns)),
-      rowOffset_(std::max(terminalRows - rows_, 0)),
-      cells_(static_cast<std::size_t>(rows_) * columns_, untouched) {}
+      grid_(modelSize(terminalRows), modelSize(terminalColumns)),
+      rowOffset_(std::max(terminalRows - grid_.rows(), 0)) {}
 
 std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
     std::string s = "\x1b[0";
@@ -42,19 +46,14 @@ std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
     return s;
 }
 
-void TerminalRenderer::start() { out_ += "\x1b[?7l"; }
+void TerminalRenderer::start() {
+    out_ += "\x1b[?7l";
+    givenBack_ = false;
+}
 
 void TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
-    const uint8_t rows = modelRows(terminalRows);
-    const uint8_t columns = modelColumns(terminalColumns);
-    rowOffset_ = std::max(terminalRows - rows, 0);
-    std::vector<uint16_t> kept(static_cast<std::size_t>(rows) * columns, untouched);
-    for (int r = 1; r <= std::min(rows, rows_); ++r)
-        for (int c = 1; c <= std::min(columns, columns_); ++c)
-            kept[static_cast<std::size_t>(r - 1) * columns + (c - 1)] = cells_[cellIndex(r, c)];
-    cells_.swap(kept);
-    rows_ = rows;
-    columns_ = columns;
+    grid_.resize(modelSize(terminalRows), modelSize(terminalColumns));
+    rowOffset_ = std::max(terminalRows - grid_.rows(), 0);
     regionSet_ = false;
     termRow_ = 0;
     out_ += "\x1b[r";
@@ -79,60 +78,51 @@ void TerminalRenderer::useAttribute(uint8_t attribute) {
 
 void TerminalRenderer::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
                                   uint8_t attribute) {
-    if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
-    count = std::min<std::size_t>(count, columns_ - column + 1u);
-    for (std::size_t i = 0; i < count; ++i)
-        cells_[cellIndex(row, column) + i] = static_cast<uint16_t>(chars[i] | attribute << 8);
-    drawCells(row, column, chars, count, attribute);
+    const std::size_t written = grid_.write(row, column, chars, count, attribute);
+    if (written > 0) drawCells(row, column, grid_.row(row) + (column - 1), written);
 }
 
-void TerminalRenderer::drawCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
-                                 uint8_t attribute) {
+// Cells of one row, each in its own attribute.
+void TerminalRenderer::drawCells(uint8_t row, uint8_t column, const Cell* cells, std::size_t count) {
     moveTo(row, column);
-    useAttribute(attribute);
-    for (std::size_t i = 0; i < count; ++i) cp437::appendGlyph(out_, chars[i], options_.utf8);
+    for (std::size_t i = 0; i < count; ++i) {
+        useAttribute(cells[i].attribute);
+        cp437::appendGlyph(out_, cells[i].character, options_.utf8);
+    }
     // With autowrap off the terminal's cursor stays in the last column.
-    termColumn_ = std::min<int>(column + static_cast<int>(count), columns_);
-    if (column + count > columns_) termRow_ = 0;
+    termColumn_ = std::min<int>(column + static_cast<int>(count), grid_.columns());
+    if (column + count > grid_.columns()) termRow_ = 0;
 }
 
 void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
-    bottom = std::min(bottom, rows_);
+    const uint8_t rows = grid_.rows();
+    bottom = std::min(bottom, rows);
     if (top < bottom) {
-        if (!regionSet_ || top != 1 || bottom != rows_ - 1) {
+        if (!regionSet_ || top != 1 || bottom != rows - 1) {
             out_ += "\x1b[";
             appendNumber(out_, top + rowOffset_);
             out_ += ';';
             appendNumber(out_, bottom + rowOffset_);
             out_ += 'r';
-            regionSet_ = top == 1 && bottom == rows_ - 1;
+            regionSet_ = top == 1 && bottom == rows - 1;
             termRow_ = 0;
         }
         moveTo(bottom, 1);
         out_ += '\n';
         termRow_ = 0;
-        std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(top + 1, 1)),
-                  cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(bottom, 1) + columns_),
-                  cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(top, 1)));
     }
-    const std::string blanks(columns_, ' ');
-    writeCells(bottom, 1, reinterpret_cast<const uint8_t*>(blanks.data()), blanks.size(), attribute);
+    grid_.scrollUp(top, bottom, attribute);
+    drawCells(bottom, 1, grid_.row(bottom), grid_.columns());
 }
 
-void TerminalRenderer::placeCursor(uint8_t row, uint8_t column) {
-    wantRow_ = std::clamp<uint8_t>(row, 1, rows_);
-    wantColumn_ = std::clamp<uint8_t>(column, 1, columns_);
-}
-
-void TerminalRenderer::setCursorShape(CursorShape shape) {
-    wantShape_ = shape;
+void TerminalRenderer::showCursorAsWanted() {
+    const CursorShape shape = grid_.cursor().shape;
     if (shape.hidden()) {
         if (cursorVisible_) out_ += "\x1b[?25l";
         cursorVisible_ = false;
         return;
     }
-    // The terminal's own shape stands for the shape found at start.
-    const int code = shape == CursorShape{} ? 0 : shape.firstLine < shape.lastLine ? 2 : 4;
+    const int code = shapeCode(shape);
     if (code != shapeCode_) {
         out_ += "\x1b[";
         appendNumber(out_, code);
@@ -145,6 +135,7 @@ void TerminalRenderer::setCursorShape(CursorShape shape) {
 
 void TerminalRenderer::finish() {
     out_ += terminalReset;
+    givenBack_ = true;
     termRow_ = 0;
     attribute_ = -1;
     regionSet_ = false;
@@ -153,44 +144,48 @@ void TerminalRenderer::finish() {
 }
 
 void TerminalRenderer::repaint() {
-    for (int r = 1; r <= rows_; ++r) {
-        for (int c = 1; c <= columns_;) {
-            const uint16_t cell = cells_[cellIndex(r, c)];
-            if (cell == untouched) {
-                ++c;
-                continue;
-            }
-            const auto ch = static_cast<uint8_t>(cell & 0xFF);
-            drawCells(static_cast<uint8_t>(r), static_cast<uint8_t>(c), &ch, 1, static_cast<uint8_t>(cell >> 8));
-            ++c;
+    for (int r = 1; r <= grid_.rows(); ++r) {
+        const auto row = static_cast<uint8_t>(r);
+        for (int c = 1; c <= grid_.columns(); ++c) {
+            if (!grid_.written(row, static_cast<uint8_t>(c))) continue;
+            int end = c;
+            while (end < grid_.columns() && grid_.written(row, static_cast<uint8_t>(end + 1))) ++end;
+            drawCells(row, static_cast<uint8_t>(c), grid_.row(row) + (c - 1), static_cast<std::size_t>(end - c + 1));
+            c = end;
         }
     }
-    const CursorShape shape = wantShape_;
-    cursorVisible_ = shape.hidden();  // so that the visibility is sent again
+    // The visibility and the shape as unknown, so that the next bytes send them again.
+    cursorVisible_ = grid_.cursor().shape.hidden();
     shapeCode_ = -1;
-    setCursorShape(shape);
 }
 
 bool TerminalRenderer::rowHasText(uint8_t row) const {
-    for (int c = 1; c <= columns_; ++c) {
-        const uint16_t cell = cells_[cellIndex(row, c)];
-        const auto character = static_cast<uint8_t>(cell & 0xFF);
-        if (cell != untouched && character != ' ' && character != 0) return true;
+    for (int c = 1; c <= grid_.columns(); ++c) {
+        const auto column = static_cast<uint8_t>(c);
+        const uint8_t character = grid_.at(row, column).character;
+        if (grid_.written(row, column) && character != ' ' && character != 0) return true;
     }
     return false;
 }
 
 std::string TerminalRenderer::takeLast() {
     std::string bytes = take();
-    if (wantColumn_ != 1 || rowHasText(wantRow_)) bytes += "\r\n";
+    const WantedCursor& cursor = grid_.cursor();
+    if (cursor.column != 1 || rowHasText(cursor.row)) bytes += "\r\n";
+    return bytes;
+}
+
+std::string TerminalRenderer::takeAsBuilt() {
+    std::string bytes;
+    bytes.swap(out_);
     return bytes;
 }
 
 std::string TerminalRenderer::take() {
-    if (!out_.empty() || termRow_ != wantRow_ || termColumn_ != wantColumn_) moveTo(wantRow_, wantColumn_);
-    std::string bytes;
-    bytes.swap(out_);
-    return bytes;
+    const WantedCursor& cursor = grid_.cursor();
+    moveTo(cursor.row, cursor.column);
+    if (!givenBack_) showCursorAsWanted();
+    return takeAsBuilt();
 }
 
 }  // namespace velmorique

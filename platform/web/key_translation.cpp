@@ -9,9 +9,6 @@ namespace velmorique {
 
 namespace {
 
-constexpr uint8_t extendedPrefix = 0xE0;   // the separate cursor block, as the enhanced keyboard reports it
-constexpr uint8_t unknownScanCode = 0xFF;  // in no key table: the editor beeps
-
 // What one key means to the PC: the make code the keyboard watch sees, the BIOS key it
 // leaves in the buffer (none for shift, lock and system keys), and whether the PC takes it
 // as made with Ctrl whatever is held (the Pause key is Ctrl+Num Lock to the PC).
@@ -28,12 +25,12 @@ constexpr Meaning character(uint8_t c, uint8_t scanCode) { return {scanCode, Bio
 
 // Modified keys that a terminal sends as sequences the back end does not know: a key the
 // editor has no action for.
-constexpr Meaning otherKey = extended(unknownScanCode);
-constexpr Meaning breakKey{makeCode::scrollLock, BiosKey{0, 0}, true};
-constexpr Meaning pauseKey{makeCode::numLock, std::nullopt, true};
-constexpr Meaning printScreenKey{makeCode::printScreen, BiosKey{0, 0x72}, true};  // also key 72h
-constexpr Meaning lineFeed = character(0x0A, 0x24);                               // Ctrl+Enter, as Ctrl+J
-constexpr Meaning ctrlBackspace{0x0E, BiosKey{0x7F, 0x0E}};                       // 7Fh as a character, not Del
+constexpr Meaning otherKey = extended(scan::unassigned);
+constexpr Meaning breakKey{scan::scrollLock, BiosKey{0, 0}, true};
+constexpr Meaning pauseKey{scan::numLock, std::nullopt, true};
+constexpr Meaning printScreenKey{scan::printScreen, BiosKey{0, scan::ctrlPrintScreen}, true};  // also key 72h
+constexpr Meaning lineFeed = character(0x0A, scan::j);                                         // Ctrl+Enter, as Ctrl+J
+constexpr Meaning ctrlBackspace{scan::backspace, BiosKey{0x7F, scan::backspace}};  // 7Fh as a character, not Del
 
 // What Shift or Alt make of a key.
 enum class Modified : uint8_t {
@@ -50,46 +47,48 @@ struct KeyRow {
 };
 
 // Keys by KeyboardEvent.code. Every other key types its character (see typedText).
+// clang-format off
 constexpr KeyRow keyTable[] = {
-    // code          plain                          with Ctrl                        Shift or Alt
-    {"ArrowUp", cursorBlock(0x48), otherKey, Modified::otherKey},
-    {"ArrowDown", cursorBlock(0x50), otherKey, Modified::otherKey},
-    {"ArrowLeft", cursorBlock(0x4B), extended(0x73), Modified::otherKey},
-    {"ArrowRight", cursorBlock(0x4D), extended(0x74), Modified::otherKey},
-    {"Home", cursorBlock(0x47), extended(0x77), Modified::otherKey},
-    {"End", cursorBlock(0x4F), extended(0x75), Modified::otherKey},
-    {"PageUp", cursorBlock(0x49), otherKey, Modified::otherKey},
-    {"PageDown", cursorBlock(0x51), extended(0x76), Modified::otherKey},
-    {"Insert", cursorBlock(0x52), otherKey, Modified::otherKey},
-    {"Delete", cursorBlock(0x53), otherKey, Modified::otherKey},
-    {"F1", extended(0x3B), otherKey, Modified::otherKey},
-    {"F2", extended(0x3C), otherKey, Modified::otherKey},
-    {"F3", extended(0x3D), otherKey, Modified::otherKey},
-    {"F4", extended(0x3E), otherKey, Modified::otherKey},
-    {"F5", extended(0x3F), otherKey, Modified::otherKey},
-    {"F6", extended(0x40), otherKey, Modified::otherKey},
-    {"F7", extended(0x41), otherKey, Modified::otherKey},
-    {"F8", extended(0x42), otherKey, Modified::otherKey},
-    {"F9", extended(0x43), otherKey, Modified::otherKey},
-    {"F10", extended(0x44), otherKey, Modified::otherKey},
-    {"F11", extended(0x85), otherKey, Modified::otherKey},
-    {"F12", extended(0x86), otherKey, Modified::otherKey},
-    {"Enter", character(0x0D, 0x1C), lineFeed, Modified::shiftKeeps},
-    {"Backspace", character(0x08, 0x0E), ctrlBackspace, Modified::shiftKeeps},
-    {"Tab", character(0x09, 0x0F), otherKey, Modified::otherKey},
-    {"Escape", character(0x1B, 0x01), character(0x1B, 0x01), Modified::shiftKeeps},
-    {"Pause", pauseKey, breakKey, Modified::flagsOnly},
-    {"ScrollLock", watchOnly(makeCode::scrollLock), breakKey, Modified::flagsOnly},
-    {"NumLock", watchOnly(makeCode::numLock), watchOnly(makeCode::numLock), Modified::flagsOnly},
-    {"PrintScreen", watchOnly(makeCode::printScreen), printScreenKey, Modified::flagsOnly},
-    {"CapsLock", watchOnly(makeCode::capsLock), watchOnly(makeCode::capsLock), Modified::flagsOnly},
-    {"ShiftLeft", watchOnly(makeCode::leftShift), watchOnly(makeCode::leftShift), Modified::flagsOnly},
-    {"ShiftRight", watchOnly(makeCode::rightShift), watchOnly(makeCode::rightShift), Modified::flagsOnly},
-    {"ControlLeft", watchOnly(makeCode::ctrl), watchOnly(makeCode::ctrl), Modified::flagsOnly},
-    {"ControlRight", watchOnly(makeCode::ctrl), watchOnly(makeCode::ctrl), Modified::flagsOnly},
-    {"AltLeft", watchOnly(makeCode::alt), watchOnly(makeCode::alt), Modified::flagsOnly},
-    {"AltRight", watchOnly(makeCode::alt), watchOnly(makeCode::alt), Modified::flagsOnly},
+    // code          plain                             with Ctrl                      Shift or Alt
+    {"ArrowUp",      cursorBlock(scan::up),            otherKey,                      Modified::otherKey},
+    {"ArrowDown",    cursorBlock(scan::down),          otherKey,                      Modified::otherKey},
+    {"ArrowLeft",    cursorBlock(scan::left),          extended(scan::ctrlLeft),      Modified::otherKey},
+    {"ArrowRight",   cursorBlock(scan::right),         extended(scan::ctrlRight),     Modified::otherKey},
+    {"Home",         cursorBlock(scan::home),          extended(scan::ctrlHome),      Modified::otherKey},
+    {"End",          cursorBlock(scan::end),           extended(scan::ctrlEnd),       Modified::otherKey},
+    {"PageUp",       cursorBlock(scan::pageUp),        otherKey,                      Modified::otherKey},
+    {"PageDown",     cursorBlock(scan::pageDown),      extended(scan::ctrlPageDown),  Modified::otherKey},
+    {"Insert",       cursorBlock(scan::insert),        otherKey,                      Modified::otherKey},
+    {"Delete",       cursorBlock(scan::del),           otherKey,                      Modified::otherKey},
+    {"F1",           extended(scan::functionKey(1)),   otherKey,                      Modified::otherKey},
+    {"F2",           extended(scan::functionKey(2)),   otherKey,                      Modified::otherKey},
+    {"F3",           extended(scan::functionKey(3)),   otherKey,                      Modified::otherKey},
+    {"F4",           extended(scan::functionKey(4)),   otherKey,                      Modified::otherKey},
+    {"F5",           extended(scan::functionKey(5)),   otherKey,                      Modified::otherKey},
+    {"F6",           extended(scan::functionKey(6)),   otherKey,                      Modified::otherKey},
+    {"F7",           extended(scan::functionKey(7)),   otherKey,                      Modified::otherKey},
+    {"F8",           extended(scan::functionKey(8)),   otherKey,                      Modified::otherKey},
+    {"F9",           extended(scan::functionKey(9)),   otherKey,                      Modified::otherKey},
+    {"F10",          extended(scan::functionKey(10)),  otherKey,                      Modified::otherKey},
+    {"F11",          extended(scan::functionKey(11)),  otherKey,                      Modified::otherKey},
+    {"F12",          extended(scan::functionKey(12)),  otherKey,                      Modified::otherKey},
+    {"Enter",        character(0x0D, scan::enter),     lineFeed,                      Modified::shiftKeeps},
+    {"Backspace",    character(0x08, scan::backspace), ctrlBackspace,                 Modified::shiftKeeps},
+    {"Tab",          character(0x09, scan::tab),       otherKey,                      Modified::otherKey},
+    {"Escape",       character(0x1B, scan::escape),    character(0x1B, scan::escape), Modified::shiftKeeps},
+    {"Pause",        pauseKey,                         breakKey,                      Modified::flagsOnly},
+    {"ScrollLock",   watchOnly(scan::scrollLock),      breakKey,                      Modified::flagsOnly},
+    {"NumLock",      watchOnly(scan::numLock),         watchOnly(scan::numLock),      Modified::flagsOnly},
+    {"PrintScreen",  watchOnly(scan::printScreen),     printScreenKey,                Modified::flagsOnly},
+    {"CapsLock",     watchOnly(scan::capsLock),        watchOnly(scan::capsLock),     Modified::flagsOnly},
+    {"ShiftLeft",    watchOnly(scan::leftShift),       watchOnly(scan::leftShift),    Modified::flagsOnly},
+    {"ShiftRight",   watchOnly(scan::rightShift),      watchOnly(scan::rightShift),   Modified::flagsOnly},
+    {"ControlLeft",  watchOnly(scan::ctrl),            watchOnly(scan::ctrl),         Modified::flagsOnly},
+    {"ControlRight", watchOnly(scan::ctrl),            watchOnly(scan::ctrl),         Modified::flagsOnly},
+    {"AltLeft",      watchOnly(scan::alt),             watchOnly(scan::alt),          Modified::flagsOnly},
+    {"AltRight",     watchOnly(scan::alt),             watchOnly(scan::alt),          Modified::flagsOnly},
 };
+// clang-format on
 
 // The control bytes that the terminal back end takes as the keyboard watch's keys; every
 // other Ctrl+key is its control byte as a character.

@@ -7,16 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/shared/key_buffer.h"
 #include "platform/web/web_host.h"
 
 namespace velmorique {
-
-struct PcKey {
-    KeyPress press;
-    std::optional<BiosKey> bios;  // what reaches the key buffer when the watch passes it on
-    bool operator==(const PcKey&) const = default;
-};
 
 class KeyTranslator {
 public:

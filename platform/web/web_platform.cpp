@@ -8,29 +8,26 @@
 namespace velmorique {
 
 namespace {
-constexpr std::size_t outputBlockSize = 4096;
 constexpr int shortDelayMilliseconds = 50;
-constexpr uint8_t bell = 0x07;
+constexpr char bell = 0x07;
 constexpr int stopSignal = 15;  // a stop from the page ends the run in order, as SIGTERM does a terminal's
 }  // namespace
 
-WebPlatform::WebPlatform(WebHost& host, WebScreen& screen, RunRequest request)
-    : host_(host), screen_(screen), request_(std::move(request)) {
+WebPlatform::WebPlatform(WebHost& host, WebScreen& screen, RunRequest request, Attention& attention,
+                         OutputBlock& outputBlock)
+    : host_(host), screen_(screen), request_(std::move(request)), attention_(attention), block_(outputBlock) {
     if (screen_.columns() != request_.columns) screen_.setColumns(request_.columns);
-    if (request_.standardInput) {
-        outputBlock_.resize(outputBlockSize);
-        useOutputBlock(outputBlock_.data(), outputBlock_.size());
-    }
-    attention().raise(Attention::input);  // keys pressed before the start wait in the page's queue
+    attention_.raise(Attention::input);  // keys pressed before the start wait in the page's queue
 }
 
 WebPlatform::~WebPlatform() {
     flushStandardOutput();
-    flushScreen();
+    screen_.flush();
+    showPrinted();
 }
 
 void WebPlatform::shortDelay() {
-    flushScreen();
+    showPrinted();
     host_.sleep(shortDelayMilliseconds);
 }
 
@@ -50,24 +47,24 @@ std::string_view WebPlatform::bufferedStandardInput() {
     return input.substr(std::min(inputPos_, input.size()));
 }
 
-DeviceCondition WebPlatform::writeStandardOutput(uint8_t byte) {
-    if (isConsole(1)) {
-        // The console writes its cells itself; through the system's output it sends only the beep.
+DeviceCondition WebPlatform::writeOutputDevice(std::string_view bytes) {
+    if (!isConsole(1)) return block_.write(bytes, *this);
+    // The console writes its cells itself; through the system's output it sends only the beep.
+    for (const char byte : bytes)
         if (byte == bell) host_.beep();
-        return DeviceCondition::none;
-    }
-    return appendToOutputBlock(byte);
+    return DeviceCondition::none;
 }
 
 DeviceCondition WebPlatform::flushStandardOutput() {
     if (isConsole(1)) {
-        flushScreen();
+        screen_.flush();
         return DeviceCondition::none;
     }
-    OutputBlock& block = standardOutputBlock();
-    if (block.used != block.begin)
-        host_.outputText(pageText(std::string_view(block.begin, static_cast<std::size_t>(block.used - block.begin))));
-    block.used = block.begin;
+    return block_.handOver(*this);
+}
+
+DeviceCondition WebPlatform::write(std::string_view bytes) {
+    host_.outputText(pageText(bytes));
     return DeviceCondition::none;
 }
 
@@ -82,63 +79,32 @@ void WebPlatform::showPrinted() {
     printed_.clear();
 }
 
-VideoState WebPlatform::videoState() {
-    VideoState v;
-    v.mode = screen_.columns() == 40 ? 1 : 3;
-    v.columns = screen_.columns();
-    v.rows = WebScreen::rows;
-    v.cursorRow = screen_.cursorRow();
-    v.cursorColumn = screen_.cursorColumn();
-    v.cursorShape = screen_.cursorShape();
-    v.adapter = AdapterClass::vga;
-    return v;
-}
-
-void WebPlatform::setVideoMode(uint8_t mode) { screen_.setColumns(mode <= 1 ? 40 : 80); }
-
-void WebPlatform::flushScreen() {
-    screen_.draw();
-    showPrinted();
-}
-
 bool WebPlatform::keyWaiting() {
-    if (keyBuffer_.empty()) pumpInput();
-    return !keyBuffer_.empty();
-}
-
-BiosKey WebPlatform::readKey() {
-    const BiosKey key = keyBuffer_.front();
-    keyBuffer_.pop_front();
-    return key;
-}
-
-void WebPlatform::setInsertState(bool on) {
-    if (insertShown_ == on) return;
-    insertShown_ = on;
-    host_.showInsertState(on);
+    if (!keys_.keyWaiting()) pumpInput();
+    return keys_.keyWaiting();
 }
 
 void WebPlatform::discardTypeahead() {
     // Keys the page has queued were pressed already: on a PC they would be in the buffer
     // by now, and the watch would have seen them.
     pumpInput();
-    keyBuffer_.clear();
-}
-
-void WebPlatform::deliver(const PcKey& key) {
-    if (watch_ && watch_->onKeyPress(key.press)) return;
-    if (key.bios) keyBuffer_.push_back(*key.bios);
+    keys_.clear();
 }
 
 void WebPlatform::pumpInput() {
-    while (const auto event = host_.takeKey())
-        if (const auto key = translator_.translate(*event)) deliver(*key);
+    // What does not fit the key buffer stays in the page's queue until there is room.
+    while (!keys_.full())
+        if (const auto event = host_.takeKey()) {
+            if (const auto key = translator_.translate(*event)) keys_.deliver(*key);
+        } else {
+            return;
+        }
 }
 
 void WebPlatform::waitForInput() {
-    flushScreen();
+    showPrinted();
     host_.waitForKey();
-    attention().raise(host_.stopWanted() ? Attention::signal : Attention::input);
+    attention_.raise(host_.stopWanted() ? Attention::signal : Attention::input);
 }
 
 }  // namespace velmorique

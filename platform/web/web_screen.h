@@ -1,59 +1,51 @@
 #pragma once
-// The PC's text screen as the page shows it: a grid of cells (a code page 437 byte and an
-// attribute each), the cursor and its shape. It outlives a run, as a PC's screen outlives
-// a program, and draws only the rows that changed since it last drew.
+// The PC's text screen as the page shows it: the grid every back end keeps, 25 rows of 40 or
+// 80 columns, drawn at the end of each console operation by handing the page the rows that
+// changed and the cursor. It outlives a run, as a PC's screen outlives a program.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/shared/cell_grid.h"
 #include "platform/web/web_host.h"
 
 namespace velmorique {
 
-struct ScreenCell {
-    uint8_t character = ' ';
-    uint8_t attribute = 0x07;
-    bool operator==(const ScreenCell&) const = default;
-};
-
 // A row's cells as runs of one attribute, each as its glyphs in UTF-8.
-std::vector<RowSegment> rowSegments(const ScreenCell* cells, std::size_t count);
+std::vector<RowSegment> rowSegments(const Cell* cells, std::size_t count);
 
-class WebScreen {
+class WebScreen final : public Screen {
 public:
     static constexpr uint8_t rows = 25;
 
-    explicit WebScreen(WebHost& host, uint8_t columns = 80) : host_(host) { setColumns(columns); }
+    explicit WebScreen(WebHost& host, uint8_t columns = 80);
 
     // A text mode of 40 or 80 columns: clears the screen and homes the cursor.
     void setColumns(uint8_t columns);
-    uint8_t columns() const { return columns_; }
-    uint8_t cursorRow() const { return cursorRow_; }
-    uint8_t cursorColumn() const { return cursorColumn_; }
-    CursorShape cursorShape() const { return cursorShape_; }
-    ScreenCell cell(uint8_t row, uint8_t column) const { return cells_[index(row, column)]; }
+    uint8_t columns() const { return grid_.columns(); }
+    const CellGrid& grid() const { return grid_; }
 
-    void write(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
-    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute);
-    void placeCursor(uint8_t row, uint8_t column);
-    void setCursorShape(CursorShape shape);
+    ScreenSize size() override { return {grid_.rows(), grid_.columns()}; }
+    CursorPosition cursorAtStart() override { return {grid_.cursor().row, grid_.cursor().column}; }
+    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override {
+        grid_.write(row, column, chars, count, attribute);
+    }
+    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override { grid_.scrollUp(top, bottom, attribute); }
+    void placeCursor(uint8_t row, uint8_t column) override { grid_.placeCursor(row, column); }
+    void setCursorShape(CursorShape shape) override { grid_.setCursorShape(shape); }
+    std::optional<ScreenSize> takeResize() override { return std::nullopt; }  // the window scales the screen
     // Hands the changed rows and the cursor to the page.
-    void draw();
+    void flush() override;
 
 private:
-    std::size_t index(uint8_t row, uint8_t column) const {
-        return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
-    }
+    void showInsertState(CursorShape shape);
 
     WebHost& host_;
-    uint8_t columns_ = 80;
-    std::vector<ScreenCell> cells_;
-    std::vector<bool> changed_;  // by row
+    CellGrid grid_;
     bool layoutChanged_ = true;
-    bool cursorChanged_ = true;
-    uint8_t cursorRow_ = 1;
-    uint8_t cursorColumn_ = 1;
-    CursorShape cursorShape_{};
+    std::optional<WantedCursor> cursorShown_;
+    std::optional<bool> insertShown_;
 };
 
 }  // namespace velmorique

@@ -235,11 +235,11 @@ long PtyTerminal::memoryKb(const char* field) const {
 }
 
 void PtyTerminal::setProperty(int property, int value) {
-    if (property == VTERM_PROP_CURSORVISIBLE) {
-        cursorVisible_ = value != 0;
-        cursorEverHidden_ = cursorEverHidden_ || !cursorVisible_;
+    if (property == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
+    if (property == VTERM_PROP_CURSORSHAPE) {
+        cursorShape_ = value;
+        cursorTakenOver_ = true;
     }
-    if (property == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
 }
 
 bool PtyTerminal::pump(int ms) {
@@ -389,7 +389,7 @@ std::string PtyTerminal::waitChannel() const {
     return where;
 }
 
-bool PtyTerminal::waitingForKeys() const { return cursorEverHidden_ && cursorVisible_ && blockedInPoll(); }
+bool PtyTerminal::waitingForKeys() const { return cursorTakenOver_ && cursorVisible_ && blockedInPoll(); }
 
 bool PtyTerminal::autowrapOn() {
     const std::string probe = "\x1b[" + std::to_string(rows_ - 1) + ";1H" + std::string(columns_ + 1, 'W');

@@ -128,7 +128,7 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;
-    bool cursorEverHidden_ = false;  // the program has taken the cursor over
+    bool cursorTakenOver_ = false;  // the program has given the cursor a shape of its own
     long sleepsAtSend_ = 0;
     int cursorShape_ = 1;
 };

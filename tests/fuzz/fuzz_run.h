@@ -11,7 +11,7 @@ namespace velmorique::fuzz {
 // (a real run would wait there for the user).
 inline void runToADefinedEnd(SimPlatform& sim) {
     try {
-        const int status = Program(sim).run();
+        const int status = Program(sim.platform()).run();
         if (status != 0 && status != 255 && status < 128) std::abort();
     } catch (const SimInputExhausted&) {}
     if (sim.cursorRow() < 1 || sim.cursorRow() > sim.rows() || sim.cursorColumn() < 1 ||

@@ -10,7 +10,7 @@ using namespace velmorique;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 4096) return 0;
     SimPlatform sim;
-    sim.setDisplay(AdapterClass::terminal, 3, static_cast<uint8_t>(1 + data[0] % 80),
+    sim.setDisplay(AdapterClass::none, 3, static_cast<uint8_t>(1 + data[0] % 80),
                    static_cast<uint8_t>(1 + data[1] % 255));
     sim.setCursor(static_cast<uint8_t>(1 + data[0] % 80), 1);
     KeyDecoder decoder(true);

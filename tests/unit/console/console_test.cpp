@@ -13,11 +13,11 @@ using namespace velmorique::testing;
 namespace {
 
 // A console on a fresh simulated PC, started as run control starts it.
-struct Screen {
+struct Display {
     SimPlatform sim;
-    Console console{sim};
+    Console console{sim.platform()};
 
-    explicit Screen(uint8_t rows = 25, uint8_t columns = 80, uint8_t cursorRow = 1, uint8_t cursorColumn = 1) {
+    explicit Display(uint8_t rows = 25, uint8_t columns = 80, uint8_t cursorRow = 1, uint8_t cursorColumn = 1) {
         sim.setDisplay(AdapterClass::vga, columns == 40 ? 1 : 3, rows, columns);
         sim.setCursor(cursorRow, cursorColumn);
     }
@@ -31,20 +31,20 @@ struct Screen {
 }  // namespace
 
 TEST(TextOutput, BannerTakesOneRowOf80AndWrapsOn40) {
-    Screen wide;
+    Display wide;
     wide.start().setColour(14, 0);
     wide.console.printLine(Text(banner));
     EXPECT_EQ(wide.row(1), banner);
-    EXPECT_EQ(wide.console.state.cursorRow, 2);
+    EXPECT_EQ(wide.console.state.position.cursorRow, 2);
 
-    Screen narrow(25, 40);
+    Display narrow(25, 40);
     narrow.start().setColour(14, 0);
     narrow.console.printLine(Text(banner));
     EXPECT_EQ(narrow.row(1), "Quorvantile's Velmorique v1.0");  // 40 columns, trailing blanks cut
     EXPECT_EQ(narrow.sim.cell(2, 1).character, ' ');
     EXPECT_EQ(narrow.row(2), banner.substr(40));
-    EXPECT_EQ(narrow.console.state.cursorRow, 3);  // the line end follows the 30th character
-    EXPECT_EQ(narrow.console.state.cursorColumn, 1);
+    EXPECT_EQ(narrow.console.state.position.cursorRow, 3);  // the line end follows the 30th character
+    EXPECT_EQ(narrow.console.state.position.cursorColumn, 1);
 }
 
 TEST(TextOutput, FitRule) {
@@ -62,7 +62,7 @@ TEST(TextOutput, FitRule) {
         {2, 256, 2},  // 256 elsewhere: always a new row
     };
     for (const Case& c : cases) {
-        Screen s(25, 80, 1, c.column);
+        Display s(25, 80, 1, c.column);
         s.start();
         const std::string text(c.length, 'x');
         s.console.printLine(Text(text));
@@ -74,47 +74,47 @@ TEST(TextOutput, FitRule) {
             EXPECT_EQ(s.row(1), "") << int(c.column) << "/" << c.length;
         }
     }
-    Screen exact;
+    Display exact;
     exact.start().printLine(Text(std::string(80, 'a')));
     exact.console.printLine(Text("b"));
     EXPECT_EQ(exact.row(2), "b");  // no empty row between
 }
 
 TEST(TextOutput, FitRuleOnRedirectedOutputCountsFileColumns) {
-    Screen s;
+    Display s;
     s.sim.outputIsConsole = false;
     Console& c = s.start();
     c.putText("1234567890");                  // fileColumn 11
     c.printLine(Text(std::string(71, 'x')));  // room 70: a line end first
     EXPECT_EQ(s.sim.output.bytes, "1234567890\r\n" + std::string(71, 'x') + "\r\n");
-    EXPECT_EQ(c.state.fileColumn, 1);
+    EXPECT_EQ(c.state.position.fileColumn, 1);
     c.putText("\t");
-    EXPECT_EQ(c.state.fileColumn, 9);
+    EXPECT_EQ(c.state.position.fileColumn, 9);
     c.putText("ab\ncd\x07");
     EXPECT_EQ(s.sim.output.bytes.substr(s.sim.output.bytes.size() - 8), "\tab\r\ncd\x07");
-    EXPECT_EQ(c.state.fileColumn, 4);
+    EXPECT_EQ(c.state.position.fileColumn, 4);
     EXPECT_EQ(s.row(1), "");
-    EXPECT_TRUE(c.state.screenPrepared == false);  // only setColour prepares a redirected program's screen
+    EXPECT_TRUE(c.state.display.screenPrepared == false);  // only setColour prepares a redirected program's screen
 }
 
 TEST(TextOutput, FileColumnWrapsPast255AndMakesEvenAnEmptyTextStartARow) {
-    Screen s;
+    Display s;
     s.sim.outputIsConsole = false;
     Console& c = s.start();
     c.putText(std::string(100, 'x'));  // fileColumn 101: beyond screenColumns + 1
     c.printLine(Text());
     EXPECT_EQ(s.sim.output.bytes, std::string(100, 'x') + "\r\n\r\n");
     c.putText(std::string(255, 'y'));  // fileColumn wraps to 0
-    EXPECT_EQ(c.state.fileColumn, 0);
+    EXPECT_EQ(c.state.position.fileColumn, 0);
 }
 
 TEST(TextOutput, FirstSetColourOnTheLastRowScrollsAndLastRowStaysUnwritten) {
-    Screen s(25, 80, 25, 1);
+    Display s(25, 80, 25, 1);
     s.sim.writeCells(1, 1, reinterpret_cast<const uint8_t*>("top"), 3, 0x07);
     s.sim.writeCells(24, 1, reinterpret_cast<const uint8_t*>("old"), 3, 0x07);
     Console& c = s.start();
-    EXPECT_EQ(c.state.cursorRow, 24);
     c.setColour(14, 0);
+    EXPECT_EQ(c.state.position.cursorRow, 24);
     EXPECT_EQ(s.row(23), "old");
     EXPECT_EQ(s.sim.cell(24, 1).attribute, 0x07);  // the blank row takes the attribute in force then
     c.printLine(Text(banner));
@@ -127,12 +127,12 @@ TEST(TextOutput, FirstSetColourOnTheLastRowScrollsAndLastRowStaysUnwritten) {
 }
 
 TEST(TextOutput, ControlCharacters) {
-    Screen s;
+    Display s;
     Console& c = s.start();
     c.setColour(7, 0);
     c.putText("ab\x07");
     EXPECT_EQ(s.sim.beeps(), 1);
-    EXPECT_EQ(c.state.cursorColumn, 3);
+    EXPECT_EQ(c.state.position.cursorColumn, 3);
     c.putText("\tc");  // blanks to column 9
     EXPECT_EQ(s.row(1), "ab      c");
     c.putText("\rd\ne");
@@ -156,39 +156,39 @@ TEST(TextOutput, ControlCharacters) {
     EXPECT_EQ(s.row(1), "Zb      c");
     c.putText("\x0c");  // FF clears the viewport and homes the cursor
     EXPECT_EQ(topRows(s.sim, 3), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(c.state.cursorRow, 1);
-    EXPECT_EQ(c.state.cursorColumn, 1);
+    EXPECT_EQ(c.state.position.cursorRow, 1);
+    EXPECT_EQ(c.state.position.cursorColumn, 1);
 }
 
 TEST(TextOutput, CursorMovesAtTheEdges) {
-    Screen s;
+    Display s;
     Console& c = s.start();
     c.putText(std::string(80, 'x'));  // pending wrap
-    EXPECT_EQ(c.state.cursorColumn, 81);
+    EXPECT_EQ(c.state.position.cursorColumn, 81);
     c.putText("\x1c");  // right from the pending wrap: next row, column 1
-    EXPECT_EQ(c.state.cursorRow, 2);
-    EXPECT_EQ(c.state.cursorColumn, 1);
+    EXPECT_EQ(c.state.position.cursorRow, 2);
+    EXPECT_EQ(c.state.position.cursorColumn, 1);
     c.putText("\x1d");  // left from column 1: last column of the row above
-    EXPECT_EQ(c.state.cursorRow, 1);
-    EXPECT_EQ(c.state.cursorColumn, 80);
+    EXPECT_EQ(c.state.position.cursorRow, 1);
+    EXPECT_EQ(c.state.position.cursorColumn, 80);
     c.putText("\x0b");
     for (int i = 0; i < 30; ++i) c.putText("\x1f");  // down stops at viewBottom
-    EXPECT_EQ(c.state.cursorRow, 24);
+    EXPECT_EQ(c.state.position.cursorRow, 24);
     c.putText(std::string(78, 'a') + "\t");  // TAB stops in the pending-wrap state
-    EXPECT_EQ(c.state.cursorColumn, 81);
-    EXPECT_EQ(c.state.cursorRow, 24);
+    EXPECT_EQ(c.state.position.cursorColumn, 81);
+    EXPECT_EQ(c.state.position.cursorRow, 24);
 }
 
 TEST(TextOutput, TabEndsOnANarrowScreen) {
-    Screen s(25, 5);
-    s.sim.setDisplay(AdapterClass::terminal, 3, 25, 5);
+    Display s(25, 5);
+    s.sim.setDisplay(AdapterClass::none, 3, 25, 5);
     Console& c = s.start();
     c.putText("\t");
-    EXPECT_EQ(c.state.cursorColumn, 6);  // the pending-wrap state, not an endless row of blanks
+    EXPECT_EQ(c.state.position.cursorColumn, 6);  // the pending-wrap state, not an endless row of blanks
 }
 
 TEST(TextOutput, GlyphBytesAreShown) {
-    Screen s;
+    Display s;
     Console& c = s.start();
     std::string glyphs;
     for (int b : {0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 20, 27, 127, 128, 155, 200, 255})
@@ -199,43 +199,43 @@ TEST(TextOutput, GlyphBytesAreShown) {
 }
 
 TEST(TextOutput, SetColourAttributesAndErrors) {
-    Screen s;
+    Display s;
     Console& c = s.start();
     c.setColour(14, 0);
     c.putText("Y");
     c.setColour(7, 0);
     EXPECT_EQ(s.sim.cell(1, 1).attribute, 0x0E);  // cells keep their colours
-    EXPECT_EQ(c.state.attribute, 0x07);
+    EXPECT_EQ(c.state.colours.attribute, 0x07);
     c.setColour(16 + 4, 1);
-    EXPECT_EQ(c.state.attribute, 0x80 | 0x14);  // blinking red on blue
-    c.setColour({std::nullopt, 9});             // background 9: bit 3 never reaches the attribute
-    EXPECT_EQ(c.state.attribute, 0x80 | 0x14);
-    EXPECT_EQ(c.state.background, 9);
+    EXPECT_EQ(c.state.colours.attribute, 0x80 | 0x14);  // blinking red on blue
+    c.setColour({std::nullopt, 9});                     // background 9: bit 3 never reaches the attribute
+    EXPECT_EQ(c.state.colours.attribute, 0x80 | 0x14);
+    EXPECT_EQ(c.state.colours.background, 9);
     c.setColour({std::nullopt, std::nullopt, 3});
-    EXPECT_EQ(c.state.border, 3);
+    EXPECT_EQ(c.state.colours.border, 3);
     const ConsoleState before = c.state;
     for (auto bad :
          {std::initializer_list<std::optional<int>>{32, 0}, {7, 16}, {256}, {std::nullopt}, {7, 0, 16}, {7, 0, 0, 1}}) {
         EXPECT_EQ(raisedBy([&] { c.setColour(bad); }), 5);
-        EXPECT_EQ(c.state.attribute, before.attribute);
-        EXPECT_EQ(c.state.foreground, before.foreground);
-        EXPECT_EQ(c.state.border, before.border);
+        EXPECT_EQ(c.state.colours.attribute, before.colours.attribute);
+        EXPECT_EQ(c.state.colours.foreground, before.colours.foreground);
+        EXPECT_EQ(c.state.colours.border, before.colours.border);
     }
 }
 
 TEST(TextOutput, DisplayClassRules) {
     {  // monochrome on an EGA: background 0 unless reverse video
-        Screen s;
+        Display s;
         s.sim.setDisplay(AdapterClass::ega, 7, 25, 80, true, true);
         Console& c = s.start();
         c.setColour(7, 1);
-        EXPECT_EQ(c.state.background, 0);
+        EXPECT_EQ(c.state.colours.background, 0);
         c.setColour(0, 7);
-        EXPECT_EQ(c.state.attribute, 0x70);
+        EXPECT_EQ(c.state.colours.attribute, 0x70);
         EXPECT_TRUE(s.sim.paletteLoaded());
     }
     {  // the older classes set the border at every setColour, plus 16 for a bright background
-        Screen s;
+        Display s;
         s.sim.setDisplay(AdapterClass::cga, 3, 25, 80);
         Console& c = s.start();
         c.setColour({7, 9, 2});
@@ -243,7 +243,7 @@ TEST(TextOutput, DisplayClassRules) {
         EXPECT_FALSE(s.sim.paletteLoaded());
     }
     {  // on a VGA the border value is accepted and changes nothing
-        Screen s;
+        Display s;
         Console& c = s.start();
         c.setColour({7, 0, 5});
         EXPECT_EQ(s.sim.border(), 0);
@@ -268,12 +268,13 @@ TEST(TextOutput, LayoutsAdoptedOrSwitched) {
         SimPlatform sim;
         sim.setDisplay(c.adapter, c.mode, c.rows, c.columns, c.text);
         sim.setCursor(10, 10);
-        Console console(sim);
+        Console console(sim.platform());
         console.consoleStart();
-        EXPECT_EQ(console.state.layoutChangePending, c.switched) << int(c.mode) << " " << int(c.rows);
-        EXPECT_EQ(console.state.screenColumns, c.chosenColumns);
-        EXPECT_EQ(console.state.screenRows, c.switched ? 25 : c.rows);
-        EXPECT_EQ(console.state.cursorRow, c.switched ? 1 : 10);
+        console.setColour(7, 0);  // the cursor found is taken when the screen is first used
+        EXPECT_EQ(console.state.display.layoutChangePending, c.switched) << int(c.mode) << " " << int(c.rows);
+        EXPECT_EQ(console.state.screen.screenColumns, c.chosenColumns);
+        EXPECT_EQ(console.state.screen.screenRows, c.switched ? 25 : c.rows);
+        EXPECT_EQ(console.state.position.cursorRow, c.switched ? 1 : 10);
     }
 }
 
@@ -281,7 +282,7 @@ TEST(TextOutput, LayoutSwitchFromGraphicsIsUndoneAtTheEnd) {
     SimPlatform sim;
     sim.setDisplay(AdapterClass::vga, 0x12, 30, 80, false);
     sim.setCursorShapeAtStart(CursorShape{0x20, 0});  // hidden at start
-    Console c(sim);
+    Console c(sim.platform());
     c.consoleStart();
     c.setColour(14, 0);
     EXPECT_EQ(sim.mode(), 3);
@@ -296,10 +297,10 @@ TEST(TextOutput, LayoutSwitchFromGraphicsIsUndoneAtTheEnd) {
 TEST(TextOutput, FinishShowsTheStartShapeAndTakesTheLabelsAway) {
     SimPlatform sim;
     sim.setCursorShapeAtStart(CursorShape{6, 7});
-    Console c(sim);
+    Console c(sim.platform());
     c.consoleStart();
     c.setColour(7, 0);
-    c.state.keyLabelsShown = true;
+    c.state.screen.keyLabelsShown = true;
     c.showKeyLabels();
     EXPECT_EQ(sim.rowText(25).substr(0, 10), "1       2 ");
     c.putText("ab");
@@ -311,11 +312,11 @@ TEST(TextOutput, FinishShowsTheStartShapeAndTakesTheLabelsAway) {
 
 TEST(TextOutput, KeyLabelLine) {
     for (uint8_t columns : {80, 40}) {
-        Screen s(25, columns);
+        Display s(25, columns);
         Console& c = s.start();
         c.setColour(7, 0);
         c.putText("ab");
-        c.state.keyLabelsShown = true;
+        c.state.screen.keyLabelsShown = true;
         c.showKeyLabels();
         std::string expected;
         for (int k = 1; k <= columns / 8; ++k) {
@@ -333,10 +334,10 @@ TEST(TextOutput, KeyLabelLine) {
 }
 
 TEST(TextOutput, PrinterEcho) {
-    Screen s;
+    Display s;
     Console& c = s.start();
     c.setColour(7, 0);
-    c.state.printerEcho = true;
+    c.state.routing.printerEcho = true;
     c.printLine(Text("a\tb"));
     EXPECT_EQ(s.sim.printer.bytes, "a\t       b\r\n");
     EXPECT_EQ(s.row(1), "a       b");
@@ -345,58 +346,42 @@ TEST(TextOutput, PrinterEcho) {
     s.sim.printer.failure = DeviceCondition::outOfPaper;
     EXPECT_EQ(raisedBy([&] { c.putChar('z'); }), 27);
     EXPECT_EQ(s.row(2), "");  // the byte does not reach the screen
-    EXPECT_TRUE(c.state.printerEcho);
+    EXPECT_TRUE(c.state.routing.printerEcho);
 }
 
 TEST(TextOutput, PutScreenCharNeverEchoesOrRedirects) {
-    Screen s;
+    Display s;
     s.sim.outputIsConsole = false;
     Console& c = s.start();
-    c.state.printerEcho = true;
+    c.state.routing.printerEcho = true;
     c.putScreenChar('q');
     EXPECT_EQ(s.row(1), "q");
     EXPECT_EQ(s.sim.printer.bytes, "");
     EXPECT_EQ(s.sim.output.bytes, "");
 }
 
-TEST(TextOutput, DeviceFailureTable) {
-    struct Case {
-        DeviceCondition condition;
-        uint16_t error;
-    };
-    const Case cases[] = {
-        {DeviceCondition::sharingViolation, 70},
-        {DeviceCondition::writeProtected, 70},
-        {DeviceCondition::unitNotRecognised, 68},
-        {DeviceCondition::outOfPaper, 27},
-        {DeviceCondition::writeFault, 25},
-        {DeviceCondition::characterDeviceNotReady, 24},
-        {DeviceCondition::driveNotReady, 71},
-        {DeviceCondition::mediumNotRecognised, 72},
-        {DeviceCondition::other, 57},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(deviceError(c.condition), c.error);
-        Screen s;
-        s.sim.outputIsConsole = false;
-        s.sim.output.failAt = 3;
-        s.sim.output.failure = c.condition;
-        Console& console = s.start();
-        EXPECT_EQ(raisedBy([&] { console.printLine(Text("12345")); }), c.error);
-        EXPECT_EQ(s.sim.output.bytes, "123");
-    }
-}
-
 TEST(TextOutput, WidestTerminalKeepsThePendingWrapInRange) {
     SimPlatform sim;
-    sim.setDisplay(AdapterClass::terminal, 3, 9, 255);
-    Console c(sim);
+    sim.setDisplay(AdapterClass::none, 3, 9, 255);
+    Console c(sim.platform());
     c.consoleStart();
-    EXPECT_EQ(c.state.screenColumns, 254);
+    EXPECT_EQ(c.state.screen.screenColumns, 254);
     c.putText(std::string(254, 'x'));
-    EXPECT_EQ(c.state.cursorColumn, 255);  // pending wrap, not a wrapped-around 0
+    EXPECT_EQ(c.state.position.cursorColumn, 255);  // pending wrap, not a wrapped-around 0
     c.putText("y");
     EXPECT_EQ(sim.rowText(2), "y");
     c.adoptScreenSize({9, 255});
-    EXPECT_EQ(c.state.screenColumns, 254);
+    EXPECT_EQ(c.state.screen.screenColumns, 254);
+}
+
+TEST(TextOutput, AFailedWriteRaisesTheErrorOfItsConditionWhereItFailed) {
+    for (const DeviceCondition condition : {DeviceCondition::writeProtected, DeviceCondition::other}) {
+        Display s;
+        s.sim.outputIsConsole = false;
+        s.sim.output.failAt = 3;
+        s.sim.output.failure = condition;
+        Console& console = s.start();
+        EXPECT_EQ(raisedBy([&] { console.printLine(Text("12345")); }), deviceError(condition));
+        EXPECT_EQ(s.sim.output.bytes, "123");
+    }
 }

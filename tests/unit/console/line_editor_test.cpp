@@ -27,7 +27,7 @@ struct SimHolder {
 };
 
 struct Editor : SimHolder, RunHooks {
-    Console console{sim};
+    Console console{sim.platform()};
     LineEditor editor;
 
     explicit Editor(uint8_t columns = 80, uint8_t row = 3, uint8_t column = 1) : RunHooks(sim.attention()) {
@@ -49,7 +49,7 @@ struct Editor : SimHolder, RunHooks {
         console.consoleStart();
         console.setColour(7, 0);
         console.putText(prompt);
-        editLine(editor, console, sim, *this);
+        editLine(editor, console, sim.platform(), *this);
         return entry();
     }
     std::string entry() const {
@@ -214,10 +214,10 @@ TEST(LineEditor, LastColumnMovesTheCursorToTheNextRowAtOnce) {
     e.type(std::string(71, '5'));  // with the prompt, the last one lands in column 80
     e.type("\r");
     e.run("Dec...:  ");
-    EXPECT_EQ(e.console.state.cursorRow, 4);
-    EXPECT_EQ(e.console.state.cursorColumn, 1);
-    e.console.newLine();                      // what the prompt writes next
-    EXPECT_EQ(e.console.state.cursorRow, 5);  // row 4 stays empty
+    EXPECT_EQ(e.console.state.position.cursorRow, 4);
+    EXPECT_EQ(e.console.state.position.cursorColumn, 1);
+    e.console.newLine();                               // what the prompt writes next
+    EXPECT_EQ(e.console.state.position.cursorRow, 5);  // row 4 stays empty
     EXPECT_EQ(e.sim.rowText(4), "");
 }
 
@@ -244,19 +244,19 @@ TEST(LineEditor, CtrlTShowsAndClearsTheLabels) {
         EXPECT_EQ(e.sim.rowText(3), "12");
         LineEditor second;
         e.type("\x14\r");
-        editLine(second, e.console, e.sim, e);
+        editLine(second, e.console, e.sim.platform(), e);
         EXPECT_EQ(e.sim.rowText(25), "");
     }
 }
 
 TEST(LineEditor, ExtendedServicesDependOnTheModelByte) {
-    EXPECT_EQ(translateBiosKey({0xE0, 0x4B}, true).editCode, editCode::left);
+    EXPECT_EQ(translateBiosKey({0xE0, 0x4B}, true).editCode, 0x1D);
     EXPECT_EQ(translateBiosKey({0xE0, 0x4B}, false).editCode, 0);  // a character 0E0h (alpha)
-    EXPECT_EQ(translateBiosKey({0xF0, 0x47}, true).editCode, editCode::home);
+    EXPECT_EQ(translateBiosKey({0xF0, 0x47}, true).editCode, 0x0B);
     EXPECT_EQ(translateBiosKey({0xE0, 0x00}, true).editCode, 0);
     EXPECT_EQ(translateBiosKey({0, 0}, true).editCode, editCode::breakKey);
     EXPECT_EQ(translateBiosKey({0, 0x49}, true).editCode, editCode::otherExtended);
-    EXPECT_EQ(translateBiosKey({0x1B, 1}, true).editCode, editCode::eraseEntry);
+    EXPECT_EQ(translateBiosKey({0x1B, 1}, true).editCode, 0x15);
     Editor e;
     e.sim.model = 0xFF;
     e.sim.key(0xE0, 0x4B);
@@ -344,7 +344,7 @@ TEST(LineEditor, EnterWritesTheEntryToThePrinter) {
     e.type("42");
     e.press(keys::home);
     e.type("\r");
-    e.console.state.printerEcho = true;
+    e.console.state.routing.printerEcho = true;
     e.run();
     EXPECT_EQ(e.sim.printer.bytes, "42");
     EXPECT_EQ(e.sim.rowText(3), "42");

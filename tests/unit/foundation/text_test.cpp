@@ -59,26 +59,3 @@ TEST(Text, AZeroByteAlwaysFollowsTheBytes) {
     EXPECT_TRUE(zeroBehind(moved) && zeroBehind(small));
     EXPECT_TRUE(zeroBehind(Text()));
 }
-
-TEST(Errors, MessagesAndTheDeviceFailureColumn) {
-    struct Row {
-        uint16_t number;
-        const char* message;
-        bool deviceFailure;
-    };
-    const Row rows[] = {
-        {5, "Illegal function call", false},  {6, "Overflow", false},
-        {11, "Division by zero", false},      {13, "Type mismatch", false},
-        {14, "Out of string space", false},   {24, "Device timeout", true},
-        {25, "Device fault", true},           {27, "Out of paper", true},
-        {57, "Device I/O error", true},       {62, "Input past end of file", false},
-        {68, "Device unavailable", true},     {70, "Permission denied", true},
-        {71, "Disk not ready", true},         {72, "Disk-media error", true},
-        {0, "Unprintable error", false},      {1, "Unprintable error", false},
-        {0x800D, "Unprintable error", false},
-    };
-    for (const Row& r : rows) {
-        EXPECT_EQ(errorMessage(r.number), r.message) << r.number;
-        EXPECT_EQ(isDeviceFailure(r.number), r.deviceFailure) << r.number;
-    }
-}

@@ -32,7 +32,7 @@ Outcome runRedirected(const std::string& input, const RedirectedRun& how) {
     sim.inputBuffered = how.buffered;
     sim.output.failAt = how.failAt;
     sim.setOutputBlockSize(how.outputBlock);
-    Program program(sim);
+    Program program(sim.platform());
     const int status = program.run();
     return {status, sim.output.bytes, sim.inputConsumed(), program.programState(), program.consoleState()};
 }

@@ -9,7 +9,7 @@
 
 namespace velmorique::testing {
 
-inline int runProgram(SimPlatform& sim) { return Program(sim).run(); }
+inline int runProgram(SimPlatform& sim) { return Program(sim.platform()).run(); }
 
 // Sets a simulated PC up for the run most tests make: both standard handles redirected,
 // the input read ahead like a file.

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
+#include "platform//posix/key_decoder.h"
+#include "platform/shared/scan_codes.h"
 
 using namespace velmorique;
 
 namespace {
-std::vector<DecodedKey> decode(std::string_view bytes, bool thenTimeout = false) {
+std::vector<PcKey> decode(std::string_view bytes, bool thenTimeout = false) {
     KeyDecoder d(true);
     for (char c : bytes) d.feed(static_cast<uint8_t>(c));
     if (thenTimeout) d.timeout();
@@ -59,11 +60,11 @@ TEST(KeyDecoder, SplitSequencesAndWatchKeys) {
 
     const auto pause = decode("\x13");  // Ctrl+S: Ctrl+Num Lock, nothing for the key buffer
     ASSERT_EQ(pause.size(), 1u);
-    EXPECT_EQ(pause[0].press.makeCode, makeCode::numLock);
+    EXPECT_EQ(pause[0].press.makeCode, scan::numLock);
     EXPECT_TRUE(pause[0].press.ctrl);
     EXPECT_FALSE(pause[0].bios.has_value());
     const auto printer = decode("\x10");
-    EXPECT_EQ(printer[0].press.makeCode, makeCode::printScreen);
+    EXPECT_EQ(printer[0].press.makeCode, scan::printScreen);
 }
 
 TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
@@ -84,7 +85,7 @@ namespace {
 constexpr BiosKey unknownKey{0, 0xFF};
 std::vector<BiosKey> biosKeys(std::string_view bytes, bool thenTimeout = false) {
     std::vector<BiosKey> keys;
-    for (const DecodedKey& key : decode(bytes, thenTimeout))
+    for (const PcKey& key : decode(bytes, thenTimeout))
         if (key.bios) keys.push_back(*key.bios);
     return keys;
 }
@@ -138,9 +139,9 @@ TEST(KeyDecoder, TypedGlyphsAreCharactersAndMalformedUtf8IsOneUnknownKey) {
          {unknownKey, {'a', 0x1E}}},  // cut short by a plain byte, which counts
     };
     for (const Case& c : cases) EXPECT_EQ(biosKeys(c.bytes), c.keys) << c.bytes;
-    for (const DecodedKey& key : decode("♥‼⌂")) {  // no glyph is a watch key
+    for (const PcKey& key : decode("♥‼⌂")) {  // no glyph is a watch key
         EXPECT_FALSE(key.press.ctrl);
-        EXPECT_NE(key.press.makeCode, makeCode::numLock);
+        EXPECT_NE(key.press.makeCode, scan::numLock);
     }
 }
 

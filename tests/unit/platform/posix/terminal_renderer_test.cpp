@@ -40,9 +40,11 @@ TEST(TerminalRenderer, RepaintDrawsWhatWasWrittenAndScrolled) {
     r.take();
     r.finish();
     r.take();
+    r.start();  // the terminal taken back, as after a stop
     r.repaint();
     const std::string out = r.take();
-    EXPECT_EQ(out.rfind("\x1b[0mab", 0), 0u) << out;  // the cursor already stands at row 1, column 1
+    // Autowrap off again; the cursor already stands at row 1, column 1.
+    EXPECT_EQ(out.rfind("\x1b[?7l\x1b[0mab", 0), 0u) << out;
     EXPECT_NE(out.find("\x1b[2;5H\x1b[0mz"), std::string::npos) << out;
     EXPECT_EQ(out.find("\x1b[4;"), std::string::npos) << out;  // nothing was ever written on row 4
     EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);       // the cursor hidden again, as last asked

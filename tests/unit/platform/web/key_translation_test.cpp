@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/posix/key_decoder.h"
+#include "platform//posix/key_decoder.h"
+#include "platform/shared/scan_codes.h"
 #include "platform/web/key_translation.h"
 #include "scripted_page.h"
 
@@ -15,7 +16,7 @@ namespace {
 std::optional<PcKey> translated(const BrowserKey& event) { return KeyTranslator().translate(event); }
 
 // What the terminal back end makes of the bytes a terminal sends for a key.
-std::optional<DecodedKey> fromTerminal(std::string_view bytes) {
+std::optional<PcKey> fromTerminal(std::string_view bytes) {
     KeyDecoder decoder(true);
     for (const char c : bytes) decoder.feed(static_cast<uint8_t>(c));
     decoder.timeout();  // a lone Esc is the Esc key

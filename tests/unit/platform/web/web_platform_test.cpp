@@ -22,8 +22,10 @@ struct Tab {
     WebScreen screen{page};
 
     int run(RunRequest request) {
-        WebPlatform platform(page, screen, std::move(request));
-        return Program(platform).run();
+        Attention attention;
+        OutputBlock outputBlock(WebPlatform::outputBlockSize);
+        WebPlatform web(page, screen, std::move(request), attention, outputBlock);
+        return Program(web.platform()).run();
     }
     int run(std::string_view query) { return run(requestFromQuery(query)); }
 };
@@ -43,38 +45,6 @@ TEST(WebPlatform, CommandLineFromTheQueryInColour) {
     EXPECT_EQ(tab.page.layoutColumns, 80);
     EXPECT_EQ(tab.page.cursorRow, 5);
     EXPECT_EQ(tab.page.waits, 0);
-}
-
-TEST(WebPlatform, QueryStringsAsCommandTails) {
-    struct Case {
-        std::string query;
-        std::string tail;
-        uint8_t columns;
-    };
-    const Case cases[] = {
-        {"?1000", "1000", 80},
-        {"1000", "1000", 80},
-        {"?", "", 80},
-        {"?args=1000", "1000", 80},
-        {"?args=1+2", "1 2", 80},  // form encoding: '+' is a blank
-        {"?+5", "+5", 80},         // as written: '+' is the sign
-        {"?&HFFFF", "&HFFFF", 80},
-        {"?args=%26HFF&columns=40", "&HFF", 40},
-        {"?1000&columns=40", "1000", 40},
-        {"?columns=40", "", 40},
-        {"?columns=72", "", 80},
-        {"?1%2C2", "1,2", 80},
-        {"?%C3%A9%E2%82%AC", "\x82?", 80},  // UTF-8 to code page 437; no byte for the euro
-        {"?100%", "100%", 80},
-        {"?%4", "%4", 80},
-        {"?%zz1", "%zz1", 80},
-    };
-    for (const Case& c : cases) {
-        const RunRequest r = requestFromQuery(c.query);
-        EXPECT_EQ(r.commandTail, c.tail) << c.query;
-        EXPECT_EQ(r.columns, c.columns) << c.query;
-        EXPECT_FALSE(r.standardInput.has_value());
-    }
 }
 
 TEST(WebPlatform, TypedEntriesAndTheirPatterns) {
@@ -217,20 +187,4 @@ TEST(WebPlatform, StopFromThePageEndsTheRunInOrder) {
         EXPECT_EQ(tab.run(""), 128 + 15) << keys[0].code;
         EXPECT_EQ(tab.page.cursorShape, (CursorShape{6, 7})) << keys[0].code;  // the screen given back
     }
-}
-
-TEST(RunRequest, TextAreaLinesEndInCrLf) {
-    EXPECT_EQ(standardInputFromText("1000\n-1"), "1000\r\n-1\r\n");
-    EXPECT_EQ(standardInputFromText("5\r\n\né\r"), "5\r\n\r\n\x82\r\n");
-    EXPECT_EQ(standardInputFromText(""), "");
-}
-
-TEST(PageText, BytesAsAPrinterPutsThem) {
-    EXPECT_EQ(pageText("Dec...:  5\r\n"), "Dec...:  5\n");
-    EXPECT_EQ(pageText("\t1\a\x0c<b>\x01\x82\x7f"), "\t1\n<b>☺é⌂");
-}
-
-TEST(RowSegments, RunsOfOneAttributeAsGlyphs) {
-    const ScreenCell cells[] = {{'A', 0x0E}, {0x01, 0x0E}, {' ', 0x07}, {0xDB, 0x8F}, {'<', 0x8F}};
-    EXPECT_EQ(rowSegments(cells, 5), (std::vector<RowSegment>{{0x0E, "A☺"}, {0x07, " "}, {0x8F, "█<"}}));
 }

@@ -1,4 +1,4 @@
-#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal_keys.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/posix/signals.h"
+#include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 
@@ -25,24 +26,19 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-bool Keyboard::bytesWaiting() const {
+bool TerminalKeys::bytesWaiting() const {
     int waiting = 0;
     return present() && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
-void Keyboard::deliverBreak() { deliver({KeyPress{.makeCode = makeCode::scrollLock, .ctrl = true}, BiosKey{0, 0}}); }
+void TerminalKeys::deliverBreak() { deliver({KeyPress{.makeCode = scan::scrollLock, .ctrl = true}, BiosKey{0, 0}}); }
 
-void Keyboard::deliver(const DecodedKey& key) {
-    if (watch_ && watch_->onKeyPress(key.press)) return;
-    if (key.bios && keepPassedKeys_) keys_.push_back(*key.bios);
-}
-
-void Keyboard::deliverDecoded() {
-    for (const DecodedKey& key : decoder_.takeKeys()) deliver(key);
+void TerminalKeys::deliverDecoded() {
+    for (const PcKey& key : decoder_.takeKeys()) deliver(key);
     decoder_.takeCursorReport();  // a late answer to the request at start: not a key
 }
 
-std::optional<uint8_t> Keyboard::readByte() {
+std::optional<uint8_t> TerminalKeys::readByte() {
     if (!present() || hungUp_) return std::nullopt;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return std::nullopt;
@@ -53,18 +49,18 @@ std::optional<uint8_t> Keyboard::readByte() {
     return std::nullopt;
 }
 
-void Keyboard::feed(uint8_t byte) {
+void TerminalKeys::feed(uint8_t byte) {
     decoder_.feed(byte);
     escapeSince_ = decoder_.pending() ? std::optional(std::chrono::steady_clock::now()) : std::nullopt;
 }
 
-void Keyboard::expireEscape() {
+void TerminalKeys::expireEscape() {
     if (!escapeSince_ || std::chrono::steady_clock::now() - *escapeSince_ < escapeTimeout) return;
     decoder_.timeout();
     escapeSince_.reset();
 }
 
-void Keyboard::fetchKey() {
+void TerminalKeys::fetchKey() {
     keepPassedKeys_ = true;
     expireEscape();
     while (!full() && !decoder_.hasKeys()) {
@@ -75,7 +71,7 @@ void Keyboard::fetchKey() {
     deliverDecoded();
 }
 
-void Keyboard::fetchForWatch() {
+void TerminalKeys::fetchForWatch() {
     keepPassedKeys_ = false;
     expireEscape();
     for (std::size_t i = 0; i < bytesForWatchAtOnce; ++i) {
@@ -87,20 +83,14 @@ void Keyboard::fetchForWatch() {
     deliverDecoded();
 }
 
-BiosKey Keyboard::takeKey() {
-    const BiosKey key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
-
-void Keyboard::discard() {
-    keys_.clear();
+void TerminalKeys::discard() {
+    buffer_.clear();
     if (present()) tcflush(fd_, TCIFLUSH);  // typed ahead and not read yet: gone too, as on the PC
 }
 
-int Keyboard::escapeWaitMs() const { return escapeSince_ ? millisecondsUntil(*escapeSince_ + escapeTimeout) : -1; }
+int TerminalKeys::escapeWaitMs() const { return escapeSince_ ? millisecondsUntil(*escapeSince_ + escapeTimeout) : -1; }
 
-std::optional<CursorReport> Keyboard::awaitCursorReport(std::chrono::milliseconds wait, const Signals& signals) {
+std::optional<CursorReport> TerminalKeys::awaitCursorReport(std::chrono::milliseconds wait, const Signals& signals) {
     decoder_.expectCursorReport();
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::optional<CursorReport> report;
@@ -113,7 +103,7 @@ std::optional<CursorReport> Keyboard::awaitCursorReport(std::chrono::millisecond
         if (!byte) continue;
         feed(*byte);
         report = decoder_.takeCursorReport();
-        for (const DecodedKey& key : decoder_.takeKeys()) deliver(key);  // typed ahead: kept
+        for (const PcKey& key : decoder_.takeKeys()) deliver(key);  // typed ahead: kept
     }
     return report;
 }

@@ -5,21 +5,19 @@
 // first; the keys it passes on wait in a buffer of the PC's fifteen.
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/shared/key_buffer.h"
 
 namespace velmorique {
 
 class Signals;
 
-class Keyboard {
+class TerminalKeys {
 public:
-    static constexpr std::size_t capacity = 15;
-
-    explicit Keyboard(bool utf8) : decoder_(utf8) {}
+    explicit TerminalKeys(bool utf8) : decoder_(utf8) {}
 
     void attach(int fd) { fd_ = fd; }  // where keys come from
     bool present() const { return fd_ >= 0; }
@@ -27,7 +25,7 @@ public:
     bool bytesWaiting() const;               // typed and not read yet
     bool hungUp() const { return hungUp_; }  // end of file, EIO or a hang-up: the terminal is gone
 
-    void setWatch(KeyWatch* watch) { watch_ = watch; }
+    void setWatch(KeyWatch* watch) { buffer_.setWatch(watch); }
     void deliverBreak();  // the terminal's interrupt character is the PC's Ctrl+Break
     // Reads the bytes of one key, if they are there, while the buffer has room; a lone Esc
     // becomes the Esc key once its time is up.
@@ -35,9 +33,9 @@ public:
     // For a terminal that only the watch reads (standard input is redirected): decodes a
     // bounded number of bytes and shows every key to the watch; no one reads the rest.
     void fetchForWatch();
-    bool keyWaiting() const { return !keys_.empty(); }
-    bool full() const { return keys_.size() >= capacity; }
-    BiosKey takeKey();
+    bool keyWaiting() const { return buffer_.keyWaiting(); }
+    bool full() const { return buffer_.full(); }
+    BiosKey takeKey() { return buffer_.take(); }
     void discard();  // the keys typed ahead, read or not
     // Milliseconds until a lone Esc counts as the Esc key; -1 when none is pending.
     int escapeWaitMs() const;
@@ -52,15 +50,14 @@ private:
     void feed(uint8_t byte);
     void expireEscape();
     void deliverDecoded();
-    void deliver(const DecodedKey& key);
+    void deliver(const PcKey& key) { buffer_.deliver(key, keepPassedKeys_); }
 
     int fd_ = -1;
     bool hungUp_ = false;
     bool keepPassedKeys_ = true;
     KeyDecoder decoder_;
     std::optional<std::chrono::steady_clock::time_point> escapeSince_;
-    std::deque<BiosKey> keys_;
-    KeyWatch* watch_ = nullptr;
+    KeyBuffer buffer_;
 };
 
 }  // namespace velmorique

@@ -2,8 +2,7 @@
 // The check point's one word: what may be waiting for it, one bit per source. The back
 // end raises its bits when a signal, a key or a resize may be pending; run control raises
 // its own when the keyboard watch has set a request. Only the check point clears the word,
-// and then looks at every source. A check point with nothing to do is one load and a
-// branch. The word is lock-free, so a signal handler may raise it.
+// and then looks at every source. The word is lock-free, so a signal handler may raise it.
 #include <atomic>
 
 namespace velmorique {

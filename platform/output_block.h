@@ -1,0 +1,72 @@
+#pragma once
+// The bytes for a standard output that is not the console, gathered and handed to the
+// system a block at a time. The console appends to it; the back end that owns the device
+// hands it over when it is full, before anything may wait, and at the end.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "foundation/bytes.h"
+#include "foundation/errors.h"
+
+namespace velmorique {
+
+// Where a block's bytes go: the device behind a redirected standard output.
+class OutputSink {
+public:
+    // Writes every byte, or reports the condition that stopped it.
+    virtual DeviceCondition write(std::string_view bytes) = 0;
+
+protected:
+    ~OutputSink() = default;
+};
+
+class OutputBlock {
+public:
+    explicit OutputBlock(std::size_t capacity) : storage_(capacity > 0 ? capacity : 1) {
+        begin_ = used_ = storage_.data();
+        end_ = begin_ + storage_.size();
+    }
+    OutputBlock(const OutputBlock&) = delete;
+    OutputBlock& operator=(const OutputBlock&) = delete;
+
+    std::size_t room() const { return static_cast<std::size_t>(end_ - used_); }
+    bool full() const { return used_ == end_; }
+    std::string_view bytes() const { return {begin_, static_cast<std::size_t>(used_ - begin_)}; }
+
+    // Appends one byte; true once the block is full and must be handed over.
+    bool append(char byte) {
+        *used_++ = byte;
+        return used_ == end_;
+    }
+    // Appends bytes that fit its room; true once the block is full.
+    bool appendFitting(std::string_view bytes) {
+        moveBytes(used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return used_ == end_;
+    }
+
+    // Writes the bytes to the sink and empties the block. The first failure stays: every
+    // later hand-over reports it and writes nothing, so a broken output stops where it broke.
+    DeviceCondition handOver(OutputSink& sink) {
+        if (failure_ == DeviceCondition::none && used_ != begin_) failure_ = sink.write(bytes());
+        used_ = begin_;
+        return failure_;
+    }
+    DeviceCondition failure() const { return failure_; }
+    // Appends the bytes, handing the block over each time it fills; then the first failure.
+    DeviceCondition write(std::string_view bytes, OutputSink& sink) {
+        for (const char byte : bytes)
+            if (append(byte)) handOver(sink);
+        return failure_;
+    }
+
+private:
+    std::vector<char> storage_;
+    char* begin_;
+    char* used_;
+    char* end_;
+    DeviceCondition failure_ = DeviceCondition::none;
+};
+
+}  // namespace velmorique

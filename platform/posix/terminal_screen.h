@@ -1,0 +1,64 @@
+#pragma once
+// The terminal as the PC's screen: the renderer's bytes for one console operation go out in
+// one write when the operation ends, and the cursor position found at start is asked of the
+// terminal the first time the program wants it. Without a terminal to draw on, every
+// operation does nothing.
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_renderer.h"
+#include "platform/screen.h"
+
+namespace velmorique {
+
+// What the screen needs of the terminal behind it.
+class ScreenLink {
+public:
+    virtual void draw(std::string_view bytes) = 0;
+    virtual int terminalRows() = 0;
+    virtual int terminalColumns() = 0;
+    // Writes the bytes, then the question, and waits a moment for the answer.
+    virtual std::optional<CursorReport> askCursorPosition(std::string_view before) = 0;
+
+protected:
+    ~ScreenLink() = default;
+};
+
+class TerminalScreen final : public Screen {
+public:
+    // Without a terminal (link null) nothing is drawn.
+    TerminalScreen(RendererOptions options, ScreenLink* link);
+
+    bool present() const { return renderer_ != nullptr; }
+
+    ScreenSize size() override { return present() ? renderer_->size() : ScreenSize{25, 80}; }
+    CursorPosition cursorAtStart() override;
+    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override;
+    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override;
+    void placeCursor(uint8_t row, uint8_t column) override;
+    void setCursorShape(CursorShape shape) override;
+    std::optional<ScreenSize> takeResize() override;
+    void flush() override;
+
+    // Bytes the system writes to the terminal itself (the beep), in the same write as the
+    // operation's cells.
+    void raw(std::string_view bytes);
+    // The window changed size: taken up at the next takeResize.
+    void noteWindowChange() { resizePending_ = present(); }
+    // The terminal as found, in the last write; last: on a fresh line below the output.
+    void giveBack(bool last);
+    // Autowrap off again and every cell drawn again, after the terminal was given back.
+    void takeBack();
+
+private:
+    void flushIfLong();
+
+    std::unique_ptr<TerminalRenderer> renderer_;
+    ScreenLink* link_;
+    std::optional<CursorPosition> cursorAtStart_;
+    bool resizePending_ = false;
+};
+
+}  // namespace velmorique

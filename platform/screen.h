@@ -1,0 +1,55 @@
+#pragma once
+// The character-cell screen: cells of a code page 437 byte and an attribute, 1-based rows
+// and columns, a cursor with a shape. What the console changes reaches the display when the
+// console ends its operation with flush().
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace velmorique {
+
+// Scan lines of the hardware cursor; first > last is the hidden shape. The default shape
+// stands for the one the display had before the program.
+struct CursorShape {
+    uint8_t firstLine = 6;
+    uint8_t lastLine = 7;
+    bool hidden() const { return firstLine > lastLine; }
+    bool operator==(const CursorShape&) const = default;
+};
+
+inline constexpr CursorShape hiddenCursor{0x20, 0};
+
+struct ScreenSize {
+    uint8_t rows;
+    uint8_t columns;
+    bool operator==(const ScreenSize&) const = default;
+};
+
+struct CursorPosition {
+    uint8_t row;
+    uint8_t column;
+    bool operator==(const CursorPosition&) const = default;
+};
+
+class Screen {
+public:
+    virtual ScreenSize size() = 0;
+    // Where the cursor stood before the program; asked only when the screen is first used.
+    virtual CursorPosition cursorAtStart() = 0;
+
+    virtual void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
+                            uint8_t attribute) = 0;
+    // Rows top..bottom move up one; bottom becomes blanks in attribute.
+    virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) = 0;
+    virtual void placeCursor(uint8_t row, uint8_t column) = 0;
+    virtual void setCursorShape(CursorShape shape) = 0;
+    // A new size, once the display changed size since the last call.
+    virtual std::optional<ScreenSize> takeResize() = 0;
+    // Ends a console operation: the display shows what it changed, the cursor as it is now.
+    virtual void flush() = 0;
+
+protected:
+    ~Screen() = default;
+};
+
+}  // namespace velmorique
