@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/posix/teletype_renderer.h"
+#include "platform/posix/terminal_renderer.h"
+
 namespace velmorique {
 
 namespace {
@@ -12,15 +15,20 @@ constexpr std::size_t longestWrite = 16 * 1024;
 
 TerminalScreen::TerminalScreen(RendererOptions options, ScreenLink* link) : link_(link) {
     if (!link_) return;
-    renderer_ = std::make_unique<TerminalRenderer>(options, link_->terminalRows(), link_->terminalColumns());
+    const int rows = link_->terminalRows(), columns = link_->terminalColumns();
+    if (options.teletype)
+        renderer_ = std::make_unique<TeletypeRenderer>(options, rows, columns);
+    else
+        renderer_ = std::make_unique<TerminalRenderer>(options, rows, columns);
+    teletype_ = options.teletype;
     renderer_->start();
 }
 
 CursorPosition TerminalScreen::cursorAtStart() {
     if (cursorAtStart_) return *cursorAtStart_;
     const ScreenSize model = size();
-    cursorAtStart_ = CursorPosition{model.rows, 1};  // no answer: column 1 of the last row
-    if (!present()) return *cursorAtStart_;
+    cursorAtStart_ = CursorPosition{model.rows, 1};       // no answer: column 1 of the last row
+    if (!present() || teletype_) return *cursorAtStart_;  // a teletype cannot be asked
     // The question goes behind what is built already, with the cursor where the terminal has it.
     if (const auto report = link_->askCursorPosition(renderer_->takeAsBuilt())) {
         const int row = std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows));
@@ -55,6 +63,7 @@ std::optional<ScreenSize> TerminalScreen::takeResize() {
     if (!resizePending_) return std::nullopt;
     resizePending_ = false;
     renderer_->setSize(link_->terminalRows(), link_->terminalColumns());
+    renderer_->redraw();
     return renderer_->size();
 }
 
