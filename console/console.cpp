@@ -195,6 +195,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
 void Console::adoptScreenSize(ScreenSize size) {
     if (state.display.adapter != AdapterClass::none || size.rows == 0 || size.columns == 0) return;
     ScreenLayout& screen = state.screen;
+    const uint8_t oldLastRow = screen.screenRows;
     screen.screenRows = size.rows;
     screen.screenColumns = std::min(size.columns, maxScreenColumns);
     screen.viewBottom = std::max<uint8_t>(screen.screenRows - 1, 1);
@@ -202,7 +203,11 @@ void Console::adoptScreenSize(ScreenSize size) {
     at.cursorRow = std::min(at.cursorRow, screen.viewBottom);
     at.cursorColumn = std::min<uint8_t>(at.cursorColumn, screen.screenColumns + 1);
     if (!state.display.screenPrepared) return;
-    if (screen.keyLabelsShown) showKeyLabels();
+    if (screen.keyLabelsShown) {
+        // The old last row held the labels; on a taller screen it is a row of the viewport now.
+        if (oldLastRow < screen.screenRows) screen_.blankRow(oldLastRow, 1);
+        showKeyLabels();
+    }
     screen_.storeCursor();
 }
 

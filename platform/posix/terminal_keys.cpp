@@ -1,5 +1,6 @@
 #include "platform/posix/terminal_keys.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -21,6 +22,14 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }
 
 }  // namespace
+
+void TerminalKeys::attach(int fd) {
+    fd_ = fd;
+    // A terminal's poll reports its input whatever the descriptor may do, so a descriptor
+    // that cannot read would wait for keys forever.
+    const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY) error_ = EBADF;
+}
 
 bool TerminalKeys::bytesWaiting() const {
     int waiting = 0;

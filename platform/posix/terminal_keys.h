@@ -19,7 +19,8 @@ class TerminalKeys {
 public:
     explicit TerminalKeys(bool utf8) : decoder_(utf8) {}
 
-    void attach(int fd) { fd_ = fd; }  // where keys come from
+    // Where keys come from; a descriptor opened only for writing fails as its first read would.
+    void attach(int fd);
     bool present() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     bool bytesWaiting() const;                 // typed and not read yet

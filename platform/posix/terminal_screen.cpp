@@ -29,6 +29,7 @@ CursorPosition TerminalScreen::cursorAtStart() {
     const ScreenSize model = size();
     cursorAtStart_ = CursorPosition{model.rows, 1};       // no answer: column 1 of the last row
     if (!present() || teletype_) return *cursorAtStart_;  // a teletype cannot be asked
+    used_ = true;
     // The question goes behind what is built already, with the cursor where the terminal has it.
     if (const auto report = link_->askCursorPosition(renderer_->takeAsBuilt())) {
         const int row = std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows));
@@ -41,22 +42,28 @@ CursorPosition TerminalScreen::cursorAtStart() {
 void TerminalScreen::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
                                 uint8_t attribute) {
     if (!present()) return;
+    used_ = true;
     renderer_->writeCells(row, column, chars, count, attribute);
     flushIfLong();
 }
 
 void TerminalScreen::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
     if (!present()) return;
+    used_ = true;
     renderer_->scrollUp(top, bottom, attribute);
     flushIfLong();
 }
 
 void TerminalScreen::placeCursor(uint8_t row, uint8_t column) {
-    if (present()) renderer_->placeCursor(row, column);
+    if (!present()) return;
+    used_ = true;
+    renderer_->placeCursor(row, column);
 }
 
 void TerminalScreen::setCursorShape(CursorShape shape) {
-    if (present()) renderer_->setCursorShape(shape);
+    if (!present()) return;
+    used_ = true;
+    renderer_->setCursorShape(shape);
 }
 
 std::optional<ScreenSize> TerminalScreen::takeResize() {
@@ -68,7 +75,7 @@ std::optional<ScreenSize> TerminalScreen::takeResize() {
 }
 
 void TerminalScreen::flush() {
-    if (present()) link_->draw(renderer_->take());
+    if (present() && used_) link_->draw(renderer_->take());
 }
 
 void TerminalScreen::flushIfLong() {
@@ -77,18 +84,19 @@ void TerminalScreen::flushIfLong() {
 
 void TerminalScreen::raw(std::string_view bytes) {
     if (!present()) return;
+    used_ = true;
     renderer_->raw(bytes);
     flushIfLong();
 }
 
 void TerminalScreen::giveBack(bool last) {
-    if (!present()) return;
+    if (!present() || !used_) return;
     renderer_->finish();
     link_->draw(last ? renderer_->takeLast() : renderer_->take());
 }
 
 void TerminalScreen::takeBack() {
-    if (!present()) return;
+    if (!present() || !used_) return;
     renderer_->start();
     renderer_->repaint();
     flush();

@@ -60,6 +60,7 @@ private:
     std::unique_ptr<ScreenRenderer> renderer_;
     ScreenLink* link_;
     std::optional<CursorPosition> cursorAtStart_;
+    bool used_ = false;  // a screen the program never drew on is given back without a byte
     bool resizePending_ = false;
     bool teletype_ = false;
 };

@@ -233,7 +233,7 @@ TEST(Terminal, EveryEndRestoresTheTerminal) {
     }
 }
 
-TEST(Terminal, IdlePromptUsesNoCpu) {
+TEST(Terminal, IdlePromptUsesNoCpuOverFiveSeconds) {
     PtyTerminal t(25, 80);
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
