@@ -62,26 +62,31 @@ void ConsoleKeys::deliverControlKey(ControlKey key) {
         if (!buffer_.full()) buffer_.deliver(k);
 }
 
-bool ConsoleKeys::readRecord(bool keep) {
-    if (!recordsWaiting()) return false;
+ConsoleKeys::Read ConsoleKeys::readRecord(bool keep) {
+    if (!recordsWaiting()) return Read::none;
     INPUT_RECORD record{};
     DWORD read = 0;
-    if (!ReadConsoleInputW(input_, &record, 1, &read) || read == 0) return false;
+    if (!ReadConsoleInputW(input_, &record, 1, &read) || read == 0) return Read::none;
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resized_ = true;
-    if (record.EventType != KEY_EVENT) return true;
-    for (const PcKey& key : translator_.translate(keyRecordOf(record.Event.KeyEvent)))
+    if (record.EventType != KEY_EVENT) return Read::noKey;
+    const std::vector<PcKey> keys = translator_.translate(keyRecordOf(record.Event.KeyEvent));
+    for (const PcKey& key : keys)
         if (!buffer_.full()) buffer_.deliver(key, keep);
-    return true;
+    return keys.empty() ? Read::noKey : Read::key;
 }
 
+// One key at a time, even one the watch swallows: the check point acts on it (a pause
+// begins) before the next key is judged.
 void ConsoleKeys::fetchKey() {
-    while (!buffer_.full() && !buffer_.keyWaiting())
-        if (!readRecord(true)) return;
+    while (!buffer_.full()) {
+        const Read read = readRecord(true);
+        if (read != Read::noKey) return;
+    }
 }
 
 void ConsoleKeys::fetchForWatch() {
     for (std::size_t i = 0; i < recordsForWatchAtOnce; ++i)
-        if (!readRecord(false)) return;
+        if (readRecord(false) == Read::none) return;
 }
 
 void ConsoleKeys::discard() {

@@ -27,7 +27,8 @@ public:
 
     void setWatch(KeyWatch* watch) { buffer_.setWatch(watch); }
     void deliverControlKey(ControlKey key);
-    // Reads records until one gives a key, none is left, or the buffer is full.
+    // Reads records until one gives a key (to the watch, at least), none is left, or the
+    // buffer is full.
     void fetchKey();
     // For a console that only the watch reads (standard input is redirected): a bounded
     // number of records, every key shown to the watch; no one reads the rest.
@@ -39,8 +40,9 @@ public:
     bool takeResize();  // a record said the buffer changed size, since the last call
 
 private:
-    // Reads one record and hands on what it means; false when none waits.
-    bool readRecord(bool keep);
+    enum class Read : uint8_t { none, noKey, key };
+    // Reads one record, if one waits, and hands on the keys it means.
+    Read readRecord(bool keep);
 
     HANDLE input_;
     DWORD foundMode_ = 0;

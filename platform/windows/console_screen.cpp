@@ -26,6 +26,8 @@ ConsoleScreen::ConsoleScreen(HANDLE output, bool colour) : output_(output), colo
     foundAttribute_ = info.wAttributes;
     GetConsoleCursorInfo(output_, &foundCursor_);
     takeWindow(*found);
+    // The console shows those cells already: only what the program changes is written.
+    for (int r = 1; r <= grid_.rows(); ++r) grid_.markDrawn(static_cast<uint8_t>(r));
     const int row = info.dwCursorPosition.Y - window_.top + 1;
     const int column = info.dwCursorPosition.X - window_.left + 1;
     cursorAtStart_ = {static_cast<uint8_t>(std::clamp(row, 1, int{window_.rows})),
