@@ -31,8 +31,7 @@ std::string commandTailOf(std::u16string_view commandLine) {
             continue;
         }
         // A pair of surrogates is one character beyond code page 437: one '?'.
-        if (isHighSurrogate(c) && i + 1 < tail.size() && isSurrogate(tail[i + 1]) && !isHighSurrogate(tail[i + 1]))
-            ++i;
+        if (isHighSurrogate(c) && i + 1 < tail.size() && isSurrogate(tail[i + 1]) && !isHighSurrogate(tail[i + 1])) ++i;
         const auto byte = isSurrogate(c) ? std::nullopt : cp437::fromUnicode(c);
         bytes.push_back(static_cast<char>(byte.value_or('?')));
     }

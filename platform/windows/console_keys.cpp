@@ -22,8 +22,8 @@ static_assert(controlKey::shift == SHIFT_PRESSED && controlKey::enhancedKey == E
 // insert) stay as the user set them.
 DWORD keyMode(DWORD found) {
     constexpr DWORD virtualTerminalInput = 0x0200;
-    const DWORD off = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                      virtualTerminalInput;
+    const DWORD off =
+        ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | virtualTerminalInput;
     return (found & ~off) | ENABLE_WINDOW_INPUT;
 }
 

@@ -36,7 +36,7 @@ public:
     bool keyWaiting() const { return buffer_.keyWaiting(); }
     bool full() const { return buffer_.full(); }
     BiosKey takeKey() { return buffer_.take(); }
-    void discard();  // the keys typed ahead, read or not
+    void discard();     // the keys typed ahead, read or not
     bool takeResize();  // a record said the buffer changed size, since the last call
 
 private:

@@ -59,18 +59,18 @@ constexpr KeyRow keyTable[] = {
     {vk::pageDown,   cursorBlock(scan::pageDown),      extended(scan::ctrlPageDown),           Modified::shiftKeeps},
     {vk::insert,     cursorBlock(scan::insert),        otherKey(scan::insert),                 Modified::shiftKeeps},
     {vk::del,        cursorBlock(scan::del),           otherKey(scan::del),                    Modified::shiftKeeps},
-    {vk::f1,          extended(scan::functionKey(1)),  otherKey(scan::functionKey(1)),       Modified::otherKey},
-    {vk::f1 + 1,      extended(scan::functionKey(2)),  otherKey(scan::functionKey(2)),       Modified::otherKey},
-    {vk::f1 + 2,      extended(scan::functionKey(3)),  otherKey(scan::functionKey(3)),       Modified::otherKey},
-    {vk::f1 + 3,      extended(scan::functionKey(4)),  otherKey(scan::functionKey(4)),       Modified::otherKey},
-    {vk::f1 + 4,      extended(scan::functionKey(5)),  otherKey(scan::functionKey(5)),       Modified::otherKey},
-    {vk::f1 + 5,      extended(scan::functionKey(6)),  otherKey(scan::functionKey(6)),       Modified::otherKey},
-    {vk::f1 + 6,      extended(scan::functionKey(7)),  otherKey(scan::functionKey(7)),       Modified::otherKey},
-    {vk::f1 + 7,      extended(scan::functionKey(8)),  otherKey(scan::functionKey(8)),       Modified::otherKey},
-    {vk::f1 + 8,      extended(scan::functionKey(9)),  otherKey(scan::functionKey(9)),       Modified::otherKey},
-    {vk::f1 + 9,      extended(scan::functionKey(10)), otherKey(scan::functionKey(10)),      Modified::otherKey},
-    {vk::f1 + 10,     extended(scan::functionKey(11)), otherKey(scan::functionKey(11)),      Modified::otherKey},
-    {vk::f12,         extended(scan::functionKey(12)), otherKey(scan::functionKey(12)),      Modified::otherKey},
+    {vk::f1,          extended(scan::functionKey(1)),   otherKey(scan::functionKey(1)),         Modified::otherKey},
+    {vk::f1 + 1,      extended(scan::functionKey(2)),   otherKey(scan::functionKey(2)),         Modified::otherKey},
+    {vk::f1 + 2,      extended(scan::functionKey(3)),   otherKey(scan::functionKey(3)),         Modified::otherKey},
+    {vk::f1 + 3,      extended(scan::functionKey(4)),   otherKey(scan::functionKey(4)),         Modified::otherKey},
+    {vk::f1 + 4,      extended(scan::functionKey(5)),   otherKey(scan::functionKey(5)),         Modified::otherKey},
+    {vk::f1 + 5,      extended(scan::functionKey(6)),   otherKey(scan::functionKey(6)),         Modified::otherKey},
+    {vk::f1 + 6,      extended(scan::functionKey(7)),   otherKey(scan::functionKey(7)),         Modified::otherKey},
+    {vk::f1 + 7,      extended(scan::functionKey(8)),   otherKey(scan::functionKey(8)),         Modified::otherKey},
+    {vk::f1 + 8,      extended(scan::functionKey(9)),   otherKey(scan::functionKey(9)),         Modified::otherKey},
+    {vk::f1 + 9,      extended(scan::functionKey(10)),  otherKey(scan::functionKey(10)),        Modified::otherKey},
+    {vk::f1 + 10,     extended(scan::functionKey(11)),  otherKey(scan::functionKey(11)),        Modified::otherKey},
+    {vk::f12,         extended(scan::functionKey(12)),  otherKey(scan::functionKey(12)),        Modified::otherKey},
     {vk::enter,      character(0x0D, scan::enter),     character(0x0A, scan::enter),           Modified::shiftKeeps},
     {vk::back,       character(0x08, scan::backspace), character(0x7F, scan::backspace),       Modified::shiftKeeps},
     {vk::tab,        character(0x09, scan::tab),       otherKey(scan::tab),                    Modified::otherKey},
@@ -165,8 +165,8 @@ std::optional<Meaning> characterMeaning(const KeyRecord& r) {
 // console could not name) is a key without an action; one it lacks (the Windows keys, media
 // keys) means nothing.
 bool isPcKey(uint16_t virtualKey) {
-    return virtualKey == 0 || (virtualKey >= 0x30 && virtualKey <= 0x5A) || (virtualKey >= 0x60 && virtualKey <= 0x6F) ||
-           (virtualKey >= 0xBA && virtualKey <= 0xE2);
+    return virtualKey == 0 || (virtualKey >= 0x30 && virtualKey <= 0x5A) ||
+           (virtualKey >= 0x60 && virtualKey <= 0x6F) || (virtualKey >= 0xBA && virtualKey <= 0xE2);
 }
 
 // A keypad key with Alt alone is a digit of a character the console composes and hands over
@@ -175,8 +175,8 @@ bool isKeypadDigitWithAlt(const KeyRecord& r) {
     if (!altHeld(r) || ctrlHeld(r)) return false;
     constexpr uint16_t numpad0 = 0x60, numpad9 = 0x69, clear = 0x0C;
     if (r.virtualKey >= numpad0 && r.virtualKey <= numpad9) return true;
-    const bool keypadCursorKey = r.virtualKey == clear || r.virtualKey == vk::insert ||
-                                 (r.virtualKey >= vk::pageUp && r.virtualKey <= vk::down);
+    const bool keypadCursorKey =
+        r.virtualKey == clear || r.virtualKey == vk::insert || (r.virtualKey >= vk::pageUp && r.virtualKey <= vk::down);
     return keypadCursorKey && r.scanCode != 0 && !held(r, controlKey::enhancedKey);
 }
 
@@ -197,9 +197,7 @@ std::optional<ControlKey> controlKeyOf(const KeyRecord& r) {
     return std::nullopt;
 }
 
-std::size_t repetitions(const KeyRecord& r) {
-    return std::clamp<std::size_t>(r.repeatCount, 1, KeyBuffer::capacity);
-}
+std::size_t repetitions(const KeyRecord& r) { return std::clamp<std::size_t>(r.repeatCount, 1, KeyBuffer::capacity); }
 
 }  // namespace
 
@@ -224,10 +222,8 @@ std::vector<PcKey> KeyRecordTranslator::press(const KeyRecord& record) {
     highSurrogate_ = 0;
     const std::optional<Meaning> meaning = meaningOf(r);
     if (!meaning) return {};
-    const KeyPress press{.makeCode = meaning->makeCode,
-                         .ctrl = ctrlHeld(r) || meaning->ctrl,
-                         .alt = altHeld(r),
-                         .shift = shiftHeld(r)};
+    const KeyPress press{
+        .makeCode = meaning->makeCode, .ctrl = ctrlHeld(r) || meaning->ctrl, .alt = altHeld(r), .shift = shiftHeld(r)};
     std::size_t count = repetitions(r);
     if (const auto key = controlKeyOf(r)) {
         std::size_t kept = 0;

@@ -46,8 +46,8 @@ void writeError(const std::wstring& line) {
         return;
     }
     const UINT codePage = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : CP_OEMCP;
-    const int size = WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
     WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size, nullptr, nullptr);
     WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -170,7 +170,8 @@ ReadResult WindowsPlatform::readStandardInput() {
 }
 
 DeviceCondition WindowsPlatform::writeOutputDevice(std::string_view bytes) {
-    if (!std_.outputIsConsole) return noteFailure(L"standard output", output_.lastResultOf(block_.write(bytes, output_)));
+    if (!std_.outputIsConsole)
+        return noteFailure(L"standard output", output_.lastResultOf(block_.write(bytes, output_)));
     screen_.raw(bytes);
     return DeviceCondition::none;
 }
@@ -180,7 +181,9 @@ DeviceCondition WindowsPlatform::flushStandardOutput() {
     return noteFailure(L"standard output", output_.lastResultOf(block_.handOver(output_)));
 }
 
-DeviceCondition WindowsPlatform::writePrinter(uint8_t byte) { return noteFailure(printer_.name(), printer_.write(byte)); }
+DeviceCondition WindowsPlatform::writePrinter(uint8_t byte) {
+    return noteFailure(printer_.name(), printer_.write(byte));
+}
 
 DeviceCondition WindowsPlatform::noteFailure(const std::wstring& device, const IoResult& result) {
     if (!result.failed()) return result.condition;

@@ -88,12 +88,12 @@ TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
         std::string result;
     };
     const Case cases[] = {
-        {{{"12", "12"}, {"\x1b[D", "12"}, {"3", "13"}}, "00000000 00001101"},                // Left, overwrite
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"3", "13"}}, "00000000 00001101"},                      // Left, overwrite
         {{{"12", "12"}, {"\x1b[H", "12"}, {"\x1b[2~", "12"}, {"5", "512"}}, "00000010 00000000"},  // Home, Ins
-        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}}, "00000000 00010111"},       // Home, Del
+        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}}, "00000000 00010111"},             // Home, Del
         {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4", "134"}}, "00000000 10000110"},
         {{{"129", "129"}, {"\x7f", "12"}, {"8", "128"}}, "00000000 10000000"},  // Backspace
-        {{{"\t5", "        5"}}, "00000000 00000101"},                           // Tab: blanks, then 5
+        {{{"\t5", "        5"}}, "00000000 00000101"},                          // Tab: blanks, then 5
         {{{"99", "99"}, {"\x1b", ""}, {"7", "7"}}, "00000000 00000111"},        // Esc erases the entry
     };
     for (const Case& c : cases) {
@@ -173,7 +173,8 @@ TEST(WineConsole, EveryEndGivesTheConsoleBackAndEndsWithItsStatus) {
         t.start({.arguments = c.arguments, .environment = {{"VELMORIQUE_CONSOLE_STATES", states}}});
         for (const Step& step : c.steps) {
             ASSERT_TRUE(t.waitForText(step.shown, 8000) && t.waitFor([&] { return !t.termiosAsAtStart(); }))
-                << c.name << "\n" << t.screen();
+                << c.name << "\n"
+                << t.screen();
             t.send(step.keys);
         }
         const bool broke = !c.steps.empty() && c.steps.back().keys == "\x03";

@@ -13,14 +13,12 @@ TEST(ConsoleCells, EachByteIsItsGlyphAndTheAttributeStaysButBlink) {
         ConsoleCell expected;
     };
     const Case cases[] = {
-        {'A', 0x0E, {u'A', 0x0E}},          // yellow on black
-        {0x01, 0x0F, {u'\u263a', 0x0F}},    // a control byte is its glyph
-        {0x7F, 0x07, {u'\u2302', 0x07}},
-        {0xB0, 0x1F, {u'\u2591', 0x1F}},    // bright white on blue
-        {0x82, 0x07, {u'\u00e9', 0x07}},
-        {0x00, 0x07, {u' ', 0x07}},
-        {'x', 0x8E, {u'x', 0x0E}},          // blinking: the console would show a bright background
-        {'x', 0x70, {u'x', 0x70}},          // reverse video
+        {'A', 0x0E, {u'A', 0x0E}},                                         // yellow on black
+        {0x01, 0x0F, {u'\u263a', 0x0F}},                                   // a control byte is its glyph
+        {0x7F, 0x07, {u'\u2302', 0x07}}, {0xB0, 0x1F, {u'\u2591', 0x1F}},  // bright white on blue
+        {0x82, 0x07, {u'\u00e9', 0x07}}, {0x00, 0x07, {u' ', 0x07}},
+        {'x', 0x8E, {u'x', 0x0E}},  // blinking: the console would show a bright background
+        {'x', 0x70, {u'x', 0x70}},  // reverse video
     };
     for (const Case& c : cases) EXPECT_EQ(consoleCell(Cell{c.character, c.attribute}), c.expected) << int(c.character);
 }

@@ -13,12 +13,12 @@ TEST(DeviceErrors, ErrorCodesGiveTheConditions) {
         uint16_t raised;
     };
     const Case cases[] = {
-        {5, DeviceCondition::writeProtected, 70},       // access denied
-        {19, DeviceCondition::writeProtected, 70},      // write-protected medium
-        {32, DeviceCondition::sharingViolation, 70},    // sharing violation
-        {33, DeviceCondition::sharingViolation, 70},    // lock violation
-        {20, DeviceCondition::unitNotRecognised, 68},   // bad unit
-        {55, DeviceCondition::unitNotRecognised, 68},   // the device is gone
+        {5, DeviceCondition::writeProtected, 70},      // access denied
+        {19, DeviceCondition::writeProtected, 70},     // write-protected medium
+        {32, DeviceCondition::sharingViolation, 70},   // sharing violation
+        {33, DeviceCondition::sharingViolation, 70},   // lock violation
+        {20, DeviceCondition::unitNotRecognised, 68},  // bad unit
+        {55, DeviceCondition::unitNotRecognised, 68},  // the device is gone
         {28, DeviceCondition::outOfPaper, 27},
         {29, DeviceCondition::writeFault, 25},
         {121, DeviceCondition::characterDeviceNotReady, 24},  // a device's timeout

@@ -98,11 +98,11 @@ TEST(KeyRecords, EachKeyGivesThePcKey) {
 
 TEST(KeyRecords, KeysThePcLacksMeanNothing) {
     const KeyRecord records[] = {
-        down(0x5B, 0x5B, 0),            // the Windows key
-        down(0xAD, 0, 0),               // volume mute
-        down(0x61, 0x4F, 0, alt),       // Alt with the keypad's 1: a digit of a character made with Alt
-        down(vk::end, 0x4F, 0, alt),    // the same key with Num Lock off
-        up(down('A', 0x1E, u'a')),      // a release whose press never came
+        down(0x5B, 0x5B, 0),          // the Windows key
+        down(0xAD, 0, 0),             // volume mute
+        down(0x61, 0x4F, 0, alt),     // Alt with the keypad's 1: a digit of a character made with Alt
+        down(vk::end, 0x4F, 0, alt),  // the same key with Num Lock off
+        up(down('A', 0x1E, u'a')),    // a release whose press never came
     };
     for (const KeyRecord& r : records)
         EXPECT_TRUE(KeyRecordTranslator().translate(r).empty()) << r.virtualKey << " " << r.keyDown;
@@ -187,8 +187,8 @@ TEST(KeyRecords, AControlEventAndItsKeyRecordAreOnePress) {
         KeyRecordTranslator t;
         std::size_t breaks = 0;
         for (const Step& s : c.steps) {
-            const KeyRecord record = s.key == ControlKey::ctrlC ? down('C', 0x2E, 0x03, ctrl)
-                                                                : down(vk::cancel, 0x46, 0, ctrl);
+            const KeyRecord record =
+                s.key == ControlKey::ctrlC ? down('C', 0x2E, 0x03, ctrl) : down(vk::cancel, 0x46, 0, ctrl);
             for (const PcKey& key : s.event ? t.controlEvent(s.key) : t.translate(record)) {
                 EXPECT_EQ(key.bios, (BiosKey{0, 0})) << c.what;
                 EXPECT_EQ(key.press.makeCode, scan::scrollLock) << c.what;
