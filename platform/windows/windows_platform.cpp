@@ -130,10 +130,18 @@ void WindowsPlatform::fetchKeys() {
 void WindowsPlatform::pumpInput() {
     breakDelivered_ = false;  // this check point services it
     takeEvents();
-    // Only a keyboard that the watch alone reads is drained between steps; the program's
-    // own keys are read when it asks for one.
-    if (watchOnlyKeyboard_) fetchKeys();
+    // Only a keyboard that the watch alone reads is drained between steps, and at most once
+    // a clock tick, since every look at the console is a call to it; the program's own keys
+    // are read when it asks for one.
+    if (watchOnlyKeyboard_ && watchLookDue()) fetchKeys();
     if (watchOnlyKeyboard_ || termination_) attention_.raise(Attention::input);
+}
+
+bool WindowsPlatform::watchLookDue() {
+    const ULONGLONG now = GetTickCount64();
+    if (now == lastWatchLook_) return false;
+    lastWatchLook_ = now;
+    return true;
 }
 
 void WindowsPlatform::waitForInput() {

@@ -72,6 +72,7 @@ private:
     void takeEvents();
     void fetchKeys();
     void noteResize();
+    bool watchLookDue();
     // The first device failure, reported on standard error at the end.
     DeviceCondition noteFailure(const std::wstring& device, const IoResult& result);
     void reportFailure() const;
@@ -89,6 +90,7 @@ private:
     Printer printer_;
     PcServices pc_;           // what a machine without the PC's own services reports
     bool watchOnlyKeyboard_;  // standard input is redirected: the console's keys are the watch's
+    ULONGLONG lastWatchLook_ = 0;
     std::optional<int> termination_;
     bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
     bool givenBack_ = false;
