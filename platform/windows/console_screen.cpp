@@ -74,10 +74,9 @@ void ConsoleScreen::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
 std::optional<ScreenSize> ConsoleScreen::takeResize() {
     if (!resizePending_) return std::nullopt;
     resizePending_ = false;
+    // A window only scrolled (to look back at what scrolled away) leaves the screen where it is.
     const auto now = window();
-    if (!now || (now->rows == window_.rows && now->columns == window_.columns && now->top == window_.top &&
-                 now->left == window_.left))
-        return std::nullopt;
+    if (!now || (now->rows == window_.rows && now->columns == window_.columns)) return std::nullopt;
     flush();  // what the program wrote goes where it was meant to be, before the window moves on
     takeWindow(*now);
     cursorShown_.reset();

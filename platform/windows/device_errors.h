@@ -9,9 +9,7 @@ namespace velmorique {
 
 // The error codes named here, as the system numbers them.
 namespace win32 {
-inline constexpr uint32_t fileNotFound = 2;
 inline constexpr uint32_t accessDenied = 5;
-inline constexpr uint32_t invalidHandle = 6;
 inline constexpr uint32_t writeProtect = 19;
 inline constexpr uint32_t badUnit = 20;
 inline constexpr uint32_t notReady = 21;
@@ -25,10 +23,7 @@ inline constexpr uint32_t handleEof = 38;
 inline constexpr uint32_t handleDiskFull = 39;
 inline constexpr uint32_t devNotExist = 55;
 inline constexpr uint32_t brokenPipe = 109;
-inline constexpr uint32_t diskFull = 112;
 inline constexpr uint32_t semTimeout = 121;
-inline constexpr uint32_t noData = 232;
-inline constexpr uint32_t pipeNotConnected = 233;
 inline constexpr uint32_t operationAborted = 995;
 inline constexpr uint32_t timeout = 1460;
 inline constexpr uint32_t unrecognizedMedia = 1785;

@@ -11,7 +11,8 @@ kind and every editing byte (Backspace, Tab, Esc, Ctrl+C, Ctrl+Z, zero bytes, th
 the control bytes and bytes 80h to FFh) mixed in; some end without a line end, some runs
 take a number from the command line instead. Standard input is a file for some runs and a
 pipe for others, as it is for both programs alike; neither has a console. The first stream
-that differs is kept in a file and named, and the run fails.
+that differs is kept in a file and named, and the run fails. Then both meet a few failing
+devices (closed handles, a full disk, a reader that goes away, the null device).
 """
 import argparse
 import concurrent.futures
@@ -65,22 +66,71 @@ def stream(rng):
     return data, arguments, rng.random() < 0.5
 
 
+# Output goes to files, and the run ends when the program does: a helper that wine starts on
+# its first run may inherit the handles and hold a pipe open long after.
 def run(command, data, from_file):
-    if from_file:
-        with tempfile.TemporaryFile() as f:
-            f.write(data)
-            f.seek(0)
-            done = subprocess.run(command, stdin=f, capture_output=True, start_new_session=True, timeout=60)
-    else:
-        done = subprocess.run(command, input=data, capture_output=True, start_new_session=True, timeout=60)
-    return done.returncode, done.stdout, done.stderr
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        try:
+            if from_file:
+                with tempfile.TemporaryFile() as f:
+                    f.write(data)
+                    f.seek(0)
+                    status = subprocess.run(command, stdin=f, stdout=out, stderr=err, start_new_session=True,
+                                            timeout=60).returncode
+            else:
+                status = subprocess.run(command, input=data, stdout=out, stderr=err, start_new_session=True,
+                                        timeout=60).returncode
+        except subprocess.TimeoutExpired:
+            status = "still running after 60 s"
+        out.seek(0)
+        err.seek(0)
+        return status, out.read(), err.read()
+
+
+# Failing and odd devices, as shell commands with {p} for the program: the same status and
+# standard output, and on standard error one line naming the device, or none, on both.
+DEVICES = [
+    ("a closed standard input", "{p} <&-"),
+    ("a closed standard output", "printf '1\\r\\n' | {p} >&-"),
+    ("a full disk", "{p} 1000 >/dev/full"),
+    ("the null device as input", "{p} </dev/null"),
+    ("a reader that goes away", "yes '1000' | head -c 3000000 | sed 's/$/\\r/' | {p} | head -c 10 >/dev/null;"
+                                " exit ${{PIPESTATUS[3]}}"),
+]
+
+
+def compare_devices(options):
+    unix_program = options.unix
+    windows_program = f"'{options.wine}' '{options.windows}'"
+    failures = 0
+    for name, command in DEVICES:
+        results = []
+        for program in (unix_program, windows_program):
+            done = subprocess.run(["bash", "-c", command.format(p=program)], capture_output=True,
+                                  start_new_session=True, timeout=120)
+            lines = [line for line in done.stderr.replace(b"\r", b"").split(b"\n") if line]
+            results.append((done.returncode, done.stdout, len(lines), all(l.startswith(b"velmorique: ") for l in lines)))
+        unix, windows = results
+        same = unix[0] == windows[0] and unix[1] == windows[1] and unix[2] == windows[2] and unix[3] and windows[3]
+        print(f"{name}: {'the same' if same else 'differs'} (status {unix[0]} / {windows[0]},"
+              f" {len(unix[1])} / {len(windows[1])} bytes, {unix[2]} / {windows[2]} lines on standard error)")
+        failures += not same
+    return failures
+
+
+def wine_did_not_start(result):
+    return result[0] == 1 and not result[1] and not result[2]
 
 
 def compare(index, seed, options):
     data, arguments, from_file = stream(random.Random(f"{seed}/{index}"))
     unix = run([options.unix] + arguments, data, from_file)
     windows = run([options.wine, options.windows] + arguments, data, from_file)
-    return index, data, arguments, from_file, unix, windows
+    restarts = 0
+    while wine_did_not_start(windows) and restarts < 3:
+        restarts += 1
+        windows = run([options.wine, options.windows] + arguments, data, from_file)
+    return index, data, arguments, from_file, unix, windows, restarts
 
 
 def main():
@@ -90,16 +140,17 @@ def main():
     parser.add_argument("--wine", default=os.path.join(os.path.dirname(__file__), "..", "..", "tools", "wine_run.sh"))
     parser.add_argument("--streams", type=int, default=10000)
     parser.add_argument("--seed", default="1")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     options = parser.parse_args()
 
     run([options.wine, options.windows, "1"], b"", True)  # the wine prefix made before the runs
-    same = files = tails = 0
+    same = files = tails = restarted = 0
     statuses = {}
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
         jobs = [pool.submit(compare, i, options.seed, options) for i in range(options.streams)]
         for job in concurrent.futures.as_completed(jobs):
-            index, data, arguments, from_file, unix, windows = job.result()
+            index, data, arguments, from_file, unix, windows, restarts = job.result()
+            restarted += restarts
             if unix[:2] != windows[:2] or unix[2] or windows[2]:
                 kept = os.path.join(tempfile.gettempdir(), f"velmorique-stream-{options.seed}-{index}.bin")
                 with open(kept, "wb") as f:
@@ -119,9 +170,11 @@ def main():
             files += from_file
             tails += bool(arguments)
             statuses[unix[0]] = statuses.get(unix[0], 0) + 1
+    failures = compare_devices(options)
     print(f"{same} of {options.streams} streams identical in bytes and status ({files} from a file, "
-          f"{options.streams - files} from a pipe, {tails} with a command line; statuses {dict(sorted(statuses.items()))})")
-    return 0
+          f"{options.streams - files} from a pipe, {tails} with a command line; statuses {dict(sorted(statuses.items()))};"
+          f" wine started the program again {restarted} times)")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
