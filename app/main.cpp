@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "platform/posix/posix_platform.h"
 #include "program/program.h"
@@ -27,18 +29,78 @@ bool codesetIsUtf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-}  // namespace
+// A size from LINES or COLUMNS: a whole number of 1 to 9999, else the fallback.
+int sizeFromEnvironment(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0' || std::strlen(value) > 4) return fallback;
+    int size = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return fallback;
+        size = size * 10 + (*c - '0');
+    }
+    return size > 0 ? size : fallback;
+}
 
-int main(int argc, char** argv) {
+bool variableSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+velmorique::PosixOptions optionsFrom(int argc, char** argv) {
     velmorique::PosixOptions options;
     options.arguments.assign(argv + 1, argv + argc);
     options.utf8 = codesetMatters(argc, argv) && codesetIsUtf8();
-    const char* noColour = std::getenv("NO_COLOR");
-    options.colour = noColour == nullptr || noColour[0] == '\0';
+    options.colour = !variableSet("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    options.teletype = term != nullptr && std::strcmp(term, "dumb") == 0;
+    options.sizeWhereNoneIsReported = {sizeFromEnvironment("LINES", 25), sizeFromEnvironment("COLUMNS", 80)};
     if (const char* printer = std::getenv("VELMORIQUE_PRINTER")) options.printerPath = printer;
+    return options;
+}
+
+int run(int argc, char** argv) {
     velmorique::Attention attention;
     velmorique::OutputBlock outputBlock(velmorique::PosixPlatform::outputBlockSize);
-    velmorique::PosixPlatform posix(std::move(options), attention, outputBlock);
+    velmorique::PosixPlatform posix(optionsFrom(argc, argv), attention, outputBlock);
     const int status = velmorique::Program(posix.platform()).run();
     return posix.finish(status);  // the terminal given back, and a signal's end taken
+}
+
+void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std::strlen(text)); }
+
+// Memory held back from the start. Once the heap is exhausted even the exception that says
+// so, and the way out (the terminal given back, the output written), need some: the
+// new-handler frees this and then reports the failure. A new-handler is process-wide, as a
+// signal handler is, so this is the process's one piece of state of that kind.
+constexpr std::size_t reserveSize = 256 * 1024;
+void* memoryReserve = nullptr;
+
+void onMemoryExhausted() {
+    std::set_new_handler(nullptr);  // from here on a failing allocation throws by itself
+    std::free(memoryReserve);
+    memoryReserve = nullptr;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+// What the program cannot handle itself (memory running out, above all) ends it as its other
+// unhandled errors do: the terminal given back on the way out, one line, status 255.
+int main(int argc, char** argv) {
+    memoryReserve = std::malloc(reserveSize);
+    if (memoryReserve == nullptr) {
+        say("velmorique: out of memory\n");
+        return 255;
+    }
+    std::set_new_handler(onMemoryExhausted);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        say("velmorique: out of memory\n");
+    } catch (const std::exception& failure) {
+        say("velmorique: ");
+        say(failure.what());
+        say("\n");
+    }
+    return 255;
 }

@@ -1,6 +1,7 @@
 // The reader (read and round to 32 bits) over a corpus of decimal entries of the kinds
 // users type, beside glibc's strtod, std::from_chars and fast_float, each followed by
-// lrint, on the same entries in the same run; and the reader with the bit formatter.
+// lrint, on the same entries in the same run; the reader without its short-decimal
+// shortcut (readNumber and toLong32); and the reader with the bit formatter.
 // Prints each one's time per entry as a ratio to fast_float + lrint.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 
 #include "foundation/run_hooks.h"
 #include "number/number_reader.h"
+#include "number/short_decimal.h"
 #include "program/bit_formatter.h"
 
 using namespace velmorique;
@@ -84,6 +86,13 @@ void velmoriqueRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void velmoriqueReadThePlainWay(benchmark::State& state) {
+    std::vector<Text> texts(entries().begin(), entries().end());
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(toLong32(readNumber(texts[i++ & 4095])));
+    state.SetItemsProcessed(state.iterations());
+}
+
 void strtodLrint(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(std::lrint(std::strtod(entries()[i++ & 4095].c_str(), nullptr)));
@@ -106,6 +115,7 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 
 BENCHMARK(velmoriqueReadAndFormat)->ComputeStatistics("min", fastest);
 BENCHMARK(velmoriqueRead)->ComputeStatistics("min", fastest);
+BENCHMARK(velmoriqueReadThePlainWay)->ComputeStatistics("min", fastest);
 BENCHMARK(strtodLrint)->ComputeStatistics("min", fastest);
 BENCHMARK(fromCharsLrint)->ComputeStatistics("min", fastest);
 
@@ -153,5 +163,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, perEntry] : reporter.perEntry)
         if (base > 0 && name != baseline)
             std::printf("%s / %s: %.2f (below 1 is faster)\n", name.c_str(), baseline.c_str(), perEntry / base);
+    const double shortcut = reporter.perEntry["velmoriqueRead"], plain = reporter.perEntry["velmoriqueReadThePlainWay"];
+    if (plain > 0)
+        std::printf("velmoriqueRead / velmoriqueReadThePlainWay: %.2f (the short-decimal shortcut)\n",
+                    shortcut / plain);
     return 0;
 }

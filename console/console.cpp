@@ -11,6 +11,9 @@ constexpr uint8_t bell = 7;
 constexpr uint8_t tab = 9;
 constexpr uint8_t formFeedByte = 12;
 
+// The bytes that act on the screen rather than show a glyph.
+bool actsOnScreen(uint8_t c) { return ScreenWriter::movesCursor(c) || c == bell || c == tab || c == formFeedByte; }
+
 // The label line: each function key's number and its label (none has one) in 8 columns.
 std::string keyLabelLine(uint8_t columns) {
     std::string line;
@@ -115,9 +118,7 @@ void Console::putTextOnScreen(std::string_view text) {
     while (!text.empty()) {
         std::size_t glyphs = 0;
         if (!state.routing.printerEcho)
-            while (glyphs < text.size() && !ScreenWriter::movesCursor(static_cast<uint8_t>(text[glyphs])) &&
-                   text[glyphs] != bell && text[glyphs] != tab && text[glyphs] != formFeedByte)
-                ++glyphs;
+            while (glyphs < text.size() && !actsOnScreen(static_cast<uint8_t>(text[glyphs]))) ++glyphs;
         if (glyphs == 0) {
             putCharToScreenAndPrinter(static_cast<uint8_t>(text[0]));
             text.remove_prefix(1);
@@ -195,6 +196,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
 void Console::adoptScreenSize(ScreenSize size) {
     if (state.display.adapter != AdapterClass::none || size.rows == 0 || size.columns == 0) return;
     ScreenLayout& screen = state.screen;
+    const uint8_t oldLastRow = screen.screenRows;
     screen.screenRows = size.rows;
     screen.screenColumns = std::min(size.columns, maxScreenColumns);
     screen.viewBottom = std::max<uint8_t>(screen.screenRows - 1, 1);
@@ -202,7 +204,11 @@ void Console::adoptScreenSize(ScreenSize size) {
     at.cursorRow = std::min(at.cursorRow, screen.viewBottom);
     at.cursorColumn = std::min<uint8_t>(at.cursorColumn, screen.screenColumns + 1);
     if (!state.display.screenPrepared) return;
-    if (screen.keyLabelsShown) showKeyLabels();
+    if (screen.keyLabelsShown) {
+        // The old last row held the labels; on a taller screen it is a row of the viewport now.
+        if (oldLastRow < screen.screenRows) screen_.blankRow(oldLastRow, 1);
+        showKeyLabels();
+    }
     screen_.storeCursor();
 }
 

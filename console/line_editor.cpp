@@ -1,5 +1,7 @@
 #include "console/line_editor.h"
 
+#include "console/read_ahead.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -11,8 +13,6 @@
 namespace velmorique {
 
 namespace {
-
-bool isPlainByte(char c) { return static_cast<uint8_t>(c) >= 0x20; }
 
 bool isWordCharacter(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -35,6 +35,15 @@ public:
           run_(run),
           routing_(console.state.routing),
           noScreen_(routing_.inputRedirected && routing_.outputRedirected) {}
+
+    // With the enhanced keyboard's services, but on the machines whose model byte says they have none.
+    bool extendedServices() {
+        if (!extendedServices_) {
+            const uint8_t model = platform_.pc.modelByte();
+            extendedServices_ = model != 0xFF && model != 0xFD && platform_.pc.enhancedKeyboard();
+        }
+        return *extendedServices_;
+    }
 
     // What the keys change reaches the screen when the editor next waits for a key, in one
     // write with the cursor as it is then.
@@ -73,40 +82,14 @@ private:
             }
             console_.hideCursor();
         }
-        const uint8_t model = platform_.pc.modelByte();
-        const bool extendedServices = model != 0xFF && model != 0xFD && platform_.pc.enhancedKeyboard();
-        return translateBiosKey(keyboard.readKey(), extendedServices);
-    }
-
-    // Without a screen nothing is echoed before Enter, so the bytes already read ahead from
-    // the input need no read each: plain bytes (20h and up) go straight into the typeahead
-    // batch, stored 16 at a time and consumed as they are taken, exactly as reading them
-    // one by one does, and the first other byte is the next key. Nothing when the input
-    // holds no byte read ahead.
-    std::optional<EditKey> takeBufferedBytes() {
-        for (;;) {
-            run_.signalPoint();
-            const std::string_view ahead = platform_.handles.bufferedStandardInput();
-            const std::size_t room = LineEditor::typeaheadSize - e_.typeaheadCount;
-            const std::size_t n = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
-            moveShortBytes(reinterpret_cast<char*>(e_.typeahead.data()) + e_.typeaheadCount, ahead.data(), n);
-            e_.typeaheadCount = static_cast<uint8_t>(e_.typeaheadCount + n);
-            if (n == ahead.size()) {
-                platform_.handles.consumeStandardInput(n);
-                return std::nullopt;
-            }
-            const auto next = static_cast<uint8_t>(ahead[n]);
-            platform_.handles.consumeStandardInput(n + 1);
-            if (!isPlainByte(static_cast<char>(next))) return withControlTable(next);
-            // A seventeenth plain byte: taking it stores the full batch first.
-            storeTypeahead();
-            e_.typeahead[e_.typeaheadCount++] = next;
-        }
+        return translateBiosKey(keyboard.readKey(), extendedServices());
     }
 
     EditKey readRedirected() {
-        if (noScreen())
-            if (const std::optional<EditKey> key = takeBufferedBytes()) return *key;
+        if (noScreen()) {
+            const auto next = takeReadAheadBytes(e_, platform_.handles, run_, [this] { storeTypeahead(); });
+            if (next) return withControlTable(*next);
+        }
         run_.signalPoint();  // input that never ends an entry still lets a signal end the program
         for (;;) {
             const ReadResult got = platform_.handles.readStandardInput();
@@ -356,6 +339,7 @@ private:
     // Both redirections are settled at the start; the screen echo of a redirected output
     // sets one aside only for a moment, and only with a keyboard, so a screen either way.
     const bool noScreen_;
+    std::optional<bool> extendedServices_;  // asked once an entry
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 namespace velmorique {
 
+// The one fast way here: a text without a tab or a line-end byte (all below 14) that fits the
+// block's room goes in as it is. It is exact because putChar of each of its bytes writes that
+// byte unchanged and adds one to the column, and since the block does not fill before its last
+// byte, no hand-over (and so no failure) falls between them.
 void RedirectedWriter::putText(std::string_view text) {
-    // A text without a tab or a line-end byte (all below 14) that fits the block's room goes
-    // in as it is: its bytes and its column are those of putChar of each.
     if (text.empty()) return;
     if (text.size() <= block_.room() && firstByteBelow(text.data(), text.size(), 14) == text.size()) {
         position_.fileColumn = static_cast<uint8_t>(position_.fileColumn + text.size());

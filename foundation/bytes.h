@@ -1,6 +1,26 @@
 #pragma once
-// Short runs of bytes: finding the first control byte eight bytes at a time, and moving
-// the few bytes a conversion's texts hold without a library call each.
+// Short runs of bytes a word at a time: finding the first byte below a bound eight bytes at
+// a time, and moving the few bytes a conversion's texts hold (a result line has 17, most
+// entries fewer than 16) in two pieces, without a library call for each.
+//
+// Why they give what a loop over the bytes and memmove give.
+//
+// firstByteBelow. In (word - bound * 01h...01h) & ~word & 80h...80h, let byte j be the
+// first byte below the bound. No byte before it passes a borrow on (each is at or above the
+// bound, and none receives one from below), so each gives b - bound, whose high bit is set
+// only when b >= 128 + bound, and then ~b clears it. Byte j, receiving no borrow, gives
+// 256 + b - bound >= 128, and ~b keeps that high bit since b < bound <= 128. So the lowest
+// mark is byte j; bytes after it may be marked by a borrow, but they are never the lowest.
+// On a little-endian machine the lowest mark is the one at the lowest address. The words
+// read cover the count bytes and no more: whole words from the start, then the last eight
+// bytes, which may overlap bytes already found clean; those carry no mark, so the lowest
+// mark of the last word is the first byte below the bound there.
+//
+// moveShortBytes and moveBytes. The two pieces, one from the start and one ending at the
+// end, cover every byte and, where they overlap, hold the same bytes of the source; both
+// are read before either is written, so a destination overlapping the source cannot change
+// what is read, and the result is what memmove gives. Three bytes at most go as the first,
+// the middle and the last, which for one, two or three bytes are every byte.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +32,6 @@ namespace velmorique {
 // count when there is none.
 inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t bound) {
     if constexpr (std::endian::native == std::endian::little) {
-        // A byte below the bound borrows in the subtraction and so sets its high bit; a
-        // borrow only ever runs upward from such a byte, so the lowest mark is a true one.
         constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
         const uint64_t bounds = ones * bound;
         const auto marks = [&](std::size_t at) {
@@ -27,7 +45,6 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
                 if (const uint64_t m = marks(i)) return i + (std::countr_zero(m) >> 3);
                 i += 8;
             } while (i + 8 < count);
-            // The last word overlaps bytes already found clean, so its lowest mark is new.
             const std::size_t last = count - 8;
             const uint64_t m = marks(last);
             return m ? last + (std::countr_zero(m) >> 3) : count;
@@ -38,8 +55,7 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
     return count;
 }
 
-// Moves count bytes, at most 16, from from to to; the two may overlap. They go as two
-// overlapping pieces, both read before either is written.
+// Moves count bytes, at most 16, from from to to; the two may overlap.
 inline void moveShortBytes(char* to, const char* from, std::size_t count) {
     if (count >= 8) {
         uint64_t head, tail;
@@ -61,8 +77,7 @@ inline void moveShortBytes(char* to, const char* from, std::size_t count) {
     }
 }
 
-// Moves count bytes from from to to; the two may overlap. Up to 32 bytes (a result line
-// has 17) go as two overlapping pieces, both read before either is written.
+// Moves count bytes from from to to; the two may overlap.
 inline void moveBytes(char* to, const char* from, std::size_t count) {
     if (count <= 16) return moveShortBytes(to, from, count);
     if (count > 32) return static_cast<void>(std::memmove(to, from, count));

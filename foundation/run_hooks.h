@@ -7,7 +7,7 @@ namespace velmorique {
 
 class RunHooks {
 public:
-    // Precedes every step: one load and a branch while nothing waits.
+    // Precedes every step: carries out what the attention word asks for.
     void checkpoint() {
         if (waiting()) [[unlikely]] {
             takeCheckpoint();

@@ -1,11 +1,9 @@
 #pragma once
 // Text: a counted byte string of 0 to 32,767 bytes in code page 437.
 //
-// Its bytes live in the text itself up to a few dozen bytes (every text of a conversion
-// does), on the heap beyond; storage only grows, so a text that is filled again and again
-// stops allocating after the first time. A zero byte always stands behind the last one, so
-// a reader can scan without testing for the end (a zero byte inside the text ends a number
-// in the same way).
+// Contents of up to 39 bytes, or no longer than any the text has held, take no new
+// storage, so giving a text such contents cannot fail. A zero byte always stands behind
+// the last byte (terminated()).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

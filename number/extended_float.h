@@ -1,8 +1,8 @@
 #pragma once
 // The 80-bit extended format's arithmetic in software: a 64-bit significand, every
-// product rounded to nearest with ties to even, whatever the CPU's own mode. Inline,
-// for the reader's hot path. __builtin_bit_cast stands for std::bit_cast, which the
-// C++ library of the WebAssembly toolchain lacks.
+// product rounded to nearest with ties to even, whatever the CPU's own mode.
+// __builtin_bit_cast stands for std::bit_cast, which the C++ library of the WebAssembly
+// toolchain lacks.
 #include <bit>
 #include <cstdint>
 

@@ -13,8 +13,4 @@ double readNumber(const Text& text);
 // Rounds to the nearest integer, ties to even; raises 6 outside the 32-bit range.
 int32_t toLong32(double x);
 
-// toLong32(readNumber(text)), with a shortcut in exact integer arithmetic for the short
-// plain decimal numbers that make up most entries; the same result for every text.
-int32_t readLong32(const Text& text);
-
 }  // namespace velmorique

@@ -12,7 +12,12 @@ namespace {
 
 constexpr uint8_t esc = 0x1B;
 constexpr std::size_t longestSequence = 32;  // longer: no key, consumed up to its final byte
-constexpr int mouseReportBytes = 3;          // after ESC [ M: button, column, row
+// A string without its terminator stops being one here, so it cannot take every key after it.
+constexpr std::size_t longestString = 64 * 1024;
+constexpr auto loneEscapeWait = std::chrono::milliseconds(150);
+constexpr auto sequenceWait = std::chrono::milliseconds(1000);
+constexpr uint8_t bell = 0x07;
+constexpr int mouseReportBytes = 3;  // after ESC [ M: button, column, row
 
 struct TildeKey {
     int number;
@@ -41,6 +46,17 @@ constexpr std::array<TildeKey, 16> tildeKeys{{
 }};
 
 bool isParameterOrIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS): strings up to ST or BEL.
+bool startsTerminalString(uint8_t byte) {
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// A reply of the terminal's, to a question some program asked: device attributes (CSI ? c,
+// CSI > c), modes (CSI ? $ y) and the like carry a private marker other than the mouse's <.
+bool isTerminalReply(std::string_view body) {
+    return !body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '=');
+}
 bool isFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 std::vector<int> parameters(std::string_view body) {
@@ -114,6 +130,7 @@ bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
 }
 
 void KeyDecoder::finishCsi(uint8_t final) {
+    if (isTerminalReply(std::string_view(sequence_).substr(2))) return;
     const std::vector<int> params = parameters(std::string_view(sequence_).substr(2));
     const int first = params[0];
     const int modifier = params.size() > 1 ? params[1] : 1;
@@ -160,8 +177,25 @@ void KeyDecoder::feedEscape(uint8_t byte) {
         state_ = State::ss3;
         return;
     }
+    if (startsTerminalString(byte)) {
+        state_ = State::terminalString;
+        stringLength_ = 0;
+        return;
+    }
     state_ = State::ground;
     emitUnknown();  // Alt+key
+}
+
+void KeyDecoder::feedTerminalString(uint8_t byte) {
+    if (byte == bell) {
+        state_ = State::ground;
+        return;
+    }
+    if (byte == esc) {
+        state_ = State::terminalStringEscape;
+        return;
+    }
+    if (++stringLength_ > longestString) state_ = State::ground;
 }
 
 void KeyDecoder::feedCsi(uint8_t byte) {
@@ -223,6 +257,16 @@ void KeyDecoder::feed(uint8_t byte) {
         case State::csi: return feedCsi(byte);
         case State::ss3: return feedSs3(byte);
         case State::utf8: return feedUtf8(byte);
+        case State::terminalString: return feedTerminalString(byte);
+        case State::terminalStringEscape:
+            if (byte == '\\') {  // ST: the string is over
+                state_ = State::ground;
+                return;
+            }
+            // Any other Esc ends the string and starts a sequence of its own.
+            state_ = State::escape;
+            sequence_.assign(1, static_cast<char>(esc));
+            return feedEscape(byte);
         case State::linuxFunctionKey:
             state_ = State::ground;
             if (byte >= 'A' && byte <= 'E') return emitExtended(0, scan::functionKey(1 + byte - 'A'));
@@ -240,13 +284,17 @@ void KeyDecoder::feed(uint8_t byte) {
 }
 
 void KeyDecoder::timeout() {
-    if (state_ == State::ground) return;
-    if (state_ == State::escape)
-        emitCharacter(esc);
-    else
-        emitUnknown();
+    switch (state_) {
+        case State::ground: return;
+        case State::escape: emitCharacter(esc); break;
+        case State::terminalString:
+        case State::terminalStringEscape: break;
+        default: emitUnknown(); break;
+    }
     state_ = State::ground;
 }
+
+std::chrono::milliseconds KeyDecoder::wait() const { return state_ == State::escape ? loneEscapeWait : sequenceWait; }
 
 std::vector<PcKey> KeyDecoder::takeKeys() {
     std::vector<PcKey> keys;

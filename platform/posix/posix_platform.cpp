@@ -20,28 +20,37 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
       stdinIsTty_(isatty(0) == 1),
       stdoutIsTty_(isatty(1) == 1),
       signals_(attention),
-      terminal_(stdinIsTty_, stdoutIsTty_, signals_),
-      screen_(RendererOptions{options.utf8, options.colour}, terminal_.hasScreen() ? this : nullptr),
+      terminal_(stdinIsTty_, stdoutIsTty_, options.sizeWhereNoneIsReported, signals_),
+      screen_(RendererOptions{options.utf8, options.colour, options.teletype}, terminal_.hasScreen() ? this : nullptr),
       keys_(options.utf8),
       output_(signals_),
       input_(stdinIsTty_, signals_),
       printer_(std::move(options.printerPath), signals_) {
     if (terminal_.inUse()) {
         const int resetFd = terminal_.quietScreenFd() >= 0 ? terminal_.quietScreenFd() : terminal_.screenFd();
-        signals_.watchTerminal(resetFd, terminal_.keyboardFd(), terminal_.found());
+        signals_.watchTerminal(resetFd, screen_.resetBytes(), terminal_.keyboardFd(), terminal_.ownSettings(),
+                               terminal_.found());
     }
     keys_.attach(terminal_.keyboardFd());
-    // Keys typed before the start are for whoever reads them: the watch does not drain
-    // them away when the program itself never reads a key.
-    watchOnlyKeyboard_ = !stdinIsTty_ && keys_.present() && !keys_.bytesWaiting();
     if (keys_.present()) attention_.raise(Attention::input);
 }
 
-void PosixPlatform::giveBack() {
+void PosixPlatform::giveBack() noexcept {
     if (givenBack_) return;
     givenBack_ = true;
-    if (!stdoutIsTty_) flushStandardOutput();
-    screen_.giveBack(true);  // what is left to draw and the terminal's last bytes, in one write
+    // Each step stands on its own: where memory has run out one may fail, and the terminal
+    // is still given back.
+    try {
+        if (!stdoutIsTty_) flushStandardOutput();
+    } catch (...) {}
+    try {
+        screen_.giveBack(true);  // what is left to draw and the terminal's last bytes, in one write
+    } catch (...) {
+        terminal_.write(screen_.resetBytes());
+    }
+    try {
+        terminal_.takeLateAnswer(keys_);
+    } catch (...) {}
     terminal_.leaveRawMode();
     input_.giveBackUnconsumed();
     reportFailure();
@@ -49,6 +58,7 @@ void PosixPlatform::giveBack() {
 
 int PosixPlatform::finish(int programStatus) {
     giveBack();
+    if (terminalFailed_) return 255;
     const std::optional<int> signal = termination_ ? termination_ : signals_.termination();
     if (!signal) return programStatus;
     signals_.restore();
@@ -89,16 +99,27 @@ void PosixPlatform::suspend() {
     screen_.takeBack();
 }
 
-void PosixPlatform::noteHangUp() {
-    const bool gone = keys_.hungUp() || terminal_.hungUp();
-    if (!gone || termination_) return;
-    termination_ = SIGHUP;  // the terminal is gone, as SIGHUP says
+void PosixPlatform::checkTerminal() {
+    if (termination_) return;
+    if (keys_.hungUp() || terminal_.hungUp()) {
+        termination_ = SIGHUP;  // the terminal is gone, as SIGHUP says
+        attention_.raise(Attention::signal);
+        return;
+    }
+    const int writeError = terminal_.failedWith();
+    const int readError = keys_.failedWith();
+    if (writeError == 0 && readError == 0) return;
+    const std::string_view device =
+        writeError != 0 ? (stdoutIsTty_ ? "standard output" : "the terminal") : "standard input";
+    noteFailure(device, {DeviceCondition::other, writeError != 0 ? writeError : readError});
+    terminalFailed_ = true;
+    termination_ = SIGTERM;  // the run ends at once; its status is the device failure's
     attention_.raise(Attention::signal);
 }
 
 std::optional<int> PosixPlatform::terminationSignal() {
     takeSignals();
-    noteHangUp();
+    checkTerminal();
     return termination_;
 }
 
@@ -106,36 +127,32 @@ void PosixPlatform::shortDelay() { std::this_thread::sleep_for(std::chrono::mill
 
 void PosixPlatform::fetchKeys() {
     if (!keys_.present()) return;
-    if (watchOnlyKeyboard_)
-        keys_.fetchForWatch();
-    else
-        keys_.fetchKey();
-    noteHangUp();
+    keys_.fetch();
+    checkTerminal();
 }
 
 void PosixPlatform::pumpInput() {
     breakDelivered_ = false;  // this check point services it
     takeSignals();
-    // Only a keyboard that the watch alone reads is drained between steps; the program's
-    // own keys are read when it asks for one.
-    if (watchOnlyKeyboard_) fetchKeys();
-    // A keyboard the watch alone reads may send keys at any moment; a taken signal waits for its service.
-    if (watchOnlyKeyboard_ || termination_) attention_.raise(Attention::input);
+    // Keys are read when the program asks for one, never between steps; a taken signal
+    // waits for its service.
+    if (termination_) attention_.raise(Attention::input);
 }
 
 void PosixPlatform::waitForInput() {
     // A full key buffer leaves the terminal's bytes where they are until there is room.
-    const bool keys = keys_.present() && !keys_.full() && !keys_.hungUp();
+    const bool keys = keys_.present() && !keys_.full() && !keys_.hungUp() && keys_.failedWith() == 0;
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {keys_.fd(), POLLIN, 0}};
-    poll(fds, keys ? 2 : 1, keys_.escapeWaitMs());
+    poll(fds, keys ? 2 : 1, keys_.decodeWaitMs());
     takeSignals();
+    keys_.noteWoken();
     if (keys) fetchKeys();
     attention_.raise(Attention::input);
 }
 
 bool PosixPlatform::keyWaiting() {
     takeSignals();
-    noteHangUp();
+    checkTerminal();
     // A signal is taken between keys, so a flood of them cannot keep the program from it.
     if (termination_ || breakDelivered_) return false;
     if (!keys_.keyWaiting()) fetchKeys();
@@ -145,7 +162,7 @@ bool PosixPlatform::keyWaiting() {
 ReadResult PosixPlatform::readStandardInput() {
     // A read that may wait: what was written goes out first, and an output that failed
     // says so now, not after the rest of the input.
-    if (!input_.seekable()) {
+    if (!input_.seekable() && !input_.readable()) {
         screen_.flush();
         const DeviceCondition flushed = flushStandardOutput();
         if (flushed != DeviceCondition::none) return {ReadResult::Kind::failure, 0, flushed};
@@ -169,10 +186,12 @@ DeviceCondition PosixPlatform::flushStandardOutput() {
 DeviceCondition PosixPlatform::writePrinter(uint8_t byte) { return noteFailure(printer_.name(), printer_.write(byte)); }
 
 DeviceCondition PosixPlatform::noteFailure(std::string_view device, const IoResult& result) {
-    if (!result.failed() || !failureReport_.empty()) return result.condition;
+    if (!result.failed() || reported_) return result.condition;
     // A write that a signal cut short has no reason of its own: the signal says why.
     const bool unconfiguredPrinter = result.error == 0 && result.condition == DeviceCondition::characterDeviceNotReady;
     if (result.error == 0 && !unconfiguredPrinter) return result.condition;
+    reported_ = true;
+    if (result.error == EPIPE) return result.condition;  // the reader went away, as filters take it
     const std::string reason = result.error != 0 ? std::strerror(result.error) : "VELMORIQUE_PRINTER names no printer";
     failureReport_ = "velmorique: " + std::string(device) + ": " + reason + "\n";
     return result.condition;
@@ -185,7 +204,7 @@ void PosixPlatform::reportFailure() const {
 
 void PosixPlatform::draw(std::string_view bytes) {
     terminal_.write(bytes);
-    noteHangUp();
+    checkTerminal();
 }
 
 }  // namespace velmorique

@@ -20,9 +20,11 @@
 namespace velmorique {
 
 struct PosixOptions {
-    std::vector<std::string> arguments;  // the program's arguments, without its name
-    bool utf8 = true;                    // the locale's codeset
-    bool colour = true;                  // false with NO_COLOR
+    std::vector<std::string> arguments;          // the program's arguments, without its name
+    bool utf8 = true;                            // the locale's codeset
+    bool colour = true;                          // false with NO_COLOR
+    bool teletype = false;                       // TERM=dumb: plain text, no control sequence
+    WindowSize sizeWhereNoneIsReported{25, 80};  // LINES and COLUMNS
     std::optional<std::string> printerPath;
 };
 
@@ -31,7 +33,7 @@ public:
     static constexpr std::size_t outputBlockSize = 64 * 1024;
 
     PosixPlatform(PosixOptions options, Attention& attention, OutputBlock& outputBlock);
-    ~PosixPlatform() { giveBack(); }
+    ~PosixPlatform() { giveBack(); }  // also on the way out of an exception
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
 
@@ -73,11 +75,13 @@ private:
         return terminal_.askCursorPosition(before, keys_);
     }
 
-    void giveBack();
+    void giveBack() noexcept;
     void takeSignals();
     void suspend();
     void fetchKeys();
-    void noteHangUp();
+    // A terminal that is gone ends the run as SIGHUP does; one whose descriptor fails
+    // otherwise ends it as a device failure.
+    void checkTerminal();
     // The first device failure, reported on standard error at the end as Unix tools do.
     DeviceCondition noteFailure(std::string_view device, const IoResult& result);
     void reportFailure() const;
@@ -95,11 +99,12 @@ private:
     StandardOutput output_;
     StandardInput input_;
     Printer printer_;
-    PcServices pc_;           // what a machine without the PC's own services reports
-    bool watchOnlyKeyboard_;  // standard input is redirected: the terminal's keys are the watch's
+    PcServices pc_;  // what a machine without the PC's own services reports
     std::optional<int> termination_;
+    bool terminalFailed_ = false;
     bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
     bool givenBack_ = false;
+    bool reported_ = false;  // the first failure with a reason of its own is the one named
     std::string failureReport_;
 };
 

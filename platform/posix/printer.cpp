@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/quoted_name.h"
 
 namespace velmorique {
 
@@ -32,6 +33,6 @@ IoResult Printer::write(uint8_t byte) {
     return writeAll(printer, std::string_view(reinterpret_cast<const char*>(&byte), 1), signals_);
 }
 
-std::string Printer::name() const { return configured() ? "printer " + *path_ : "printer"; }
+std::string Printer::name() const { return configured() ? "printer " + quotedName(*path_) : "printer"; }
 
 }  // namespace velmorique

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/posix/descriptor_io.h"
-#include "platform/posix/terminal_reset.h"
+#include "platform/posix/terminal_settings.h"
 
 namespace velmorique {
 
@@ -22,6 +22,8 @@ int wakeReadFd = -1;
 int wakeWriteFd = -1;
 Attention* attentionWord = nullptr;
 int resetScreenFd = -1;
+std::string_view resetBytes;
+termios ownTermios{};
 int resetKeyboardFd = -1;
 termios resetTermios{};
 
@@ -72,10 +74,12 @@ void onContinue(int) {
 }
 void onFatal(int signal) {
     if (resetScreenFd >= 0) {
-        [[maybe_unused]] auto reset = write(resetScreenFd, terminalReset.data(), terminalReset.size());
+        [[maybe_unused]] auto reset = write(resetScreenFd, resetBytes.data(), resetBytes.size());
         [[maybe_unused]] auto lineEnd = write(resetScreenFd, "\r\n", 2);
     }
-    if (resetKeyboardFd >= 0) tcsetattr(resetKeyboardFd, TCSANOW, &resetTermios);
+    termios now{};
+    if (resetKeyboardFd >= 0 && tcgetattr(resetKeyboardFd, &now) == 0 && sameSettings(now, ownTermios))
+        tcsetattr(resetKeyboardFd, TCSANOW, &resetTermios);
     ::signal(signal, SIG_DFL);
     raise(signal);
 }
@@ -136,8 +140,11 @@ void Signals::restore() {
     resetKeyboardFd = -1;
 }
 
-void Signals::watchTerminal(int screenFd, int keyboardFd, const termios& found) {
+void Signals::watchTerminal(int screenFd, std::string_view reset, int keyboardFd, const termios& own,
+                            const termios& found) {
     resetTermios = found;
+    ownTermios = own;
+    resetBytes = reset;
     resetScreenFd = screenFd;
     resetKeyboardFd = keyboardFd;
     install(SIGWINCH, onWindowChange, false);

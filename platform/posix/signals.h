@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "foundation/attention.h"
@@ -24,9 +25,11 @@ public:
     Signals& operator=(const Signals&) = delete;
 
     // With a terminal in use: resize, suspend and continue are caught too, and a fatal
-    // signal gives the terminal back before it kills: the reset sequence on screenFd
-    // (written without waiting), the settings found on keyboardFd.
-    void watchTerminal(int screenFd, int keyboardFd, const termios& found);
+    // signal gives the terminal back before it kills: the reset bytes on screenFd (written
+    // without waiting; they must outlive the watch), the settings found on keyboardFd if it
+    // still has this run's own.
+    void watchTerminal(int screenFd, std::string_view resetBytes, int keyboardFd, const termios& own,
+                       const termios& found);
     void restore();  // every disposition as it was found
 
     int wakeFd() const;  // readable once a signal has arrived

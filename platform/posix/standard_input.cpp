@@ -1,5 +1,6 @@
 #include "platform/posix/standard_input.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,11 @@ StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals)
     if (at < 0) return;
     seekable_ = true;
     blockStart_ = at;
+}
+
+bool StandardInput::readable() const {
+    pollfd p{0, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
 }
 
 void StandardInput::giveBackUnconsumed() {

@@ -16,6 +16,8 @@ public:
     StandardInput(bool console, Signals& signals);
 
     bool seekable() const { return seekable_; }
+    // Whether a read would return at once (a byte, the end, or a failure) rather than wait.
+    bool readable() const;
     ReadResult read();
     int failedWith() const { return error_; }  // the errno of the last failed read
     // What the block holds past the bytes consumed (never more than it holds).

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,12 +11,14 @@
 
 #include "platform/posix/descriptor_io.h"
 #include "platform/posix/terminal_keys.h"
+#include "platform/posix/terminal_settings.h"
 
 namespace velmorique {
 
 namespace {
 
 constexpr auto cursorReportWait = std::chrono::milliseconds(200);
+constexpr auto lateAnswerWait = std::chrono::milliseconds(1000);  // after the question
 
 int openOwn(const char* path, int flags) {
     return path ? aboveStandardHandles(open(path, flags | O_NOCTTY | O_CLOEXEC)) : -1;
@@ -31,9 +34,16 @@ int openTwin(int fd, int flags) {
 // The signals of a terminal reach only the processes of its session.
 bool controlsTheProcess(int fd) { return tcgetsid(fd) == getsid(0); }
 
+bool sameTerminal(int a, int b) {
+    struct stat first {
+    }, second{};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
 }  // namespace
 
-Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, Signals& signals) : signals_(signals) {
+Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, WindowSize sizeWhereNoneIsReported, Signals& signals)
+    : signals_(signals), sizeWhereNoneIsReported_(sizeWhereNoneIsReported) {
     openDescriptors(stdinIsTty, stdoutIsTty);
     canRaw_ = keyboardFd_ >= 0 && tcgetattr(keyboardFd_, &found_) == 0;
     enterRawMode();
@@ -43,12 +53,12 @@ Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, Signals& signals) : signal
         ownScreenFd_ = false;
     }
     if (screenFd_ >= 0) quietFd_ = openTwin(screenFd_, O_WRONLY | O_NONBLOCK);
+    answersOnKeyboard_ = screenFd_ >= 0 && keyboardFd_ >= 0 && sameTerminal(screenFd_, keyboardFd_);
 }
 
 Terminal::~Terminal() {
     if (quietFd_ >= 0) close(quietFd_);
     if (ownScreenFd_) close(screenFd_);
-    if (ownKeyboardFd_) close(keyboardFd_);
 }
 
 void Terminal::openDescriptors(bool stdinIsTty, bool stdoutIsTty) {
@@ -59,12 +69,7 @@ void Terminal::openDescriptors(bool stdinIsTty, bool stdoutIsTty) {
         if (screenFd_ < 0) screenFd_ = openTwin(0, O_WRONLY);  // a terminal that is not the controlling one
         ownScreenFd_ = screenFd_ >= 0;
     }
-    if (stdinIsTty) {
-        keyboardFd_ = 0;
-    } else if (stdoutIsTty) {
-        keyboardFd_ = openOwn("/dev/tty", O_RDONLY);
-        ownKeyboardFd_ = keyboardFd_ >= 0;
-    }
+    if (stdinIsTty) keyboardFd_ = 0;
 }
 
 void Terminal::enterRawMode() {
@@ -84,33 +89,48 @@ void Terminal::enterRawMode() {
     raw.c_cc[VTIME] = 0;
     // TCSANOW keeps the keys typed before the start, and waits for no output to drain.
     rawMode_ = tcsetattr(keyboardFd_, TCSANOW, &raw) == 0;
+    // What the terminal reports back is what to recognise at the end as this run's own.
+    if (rawMode_ && tcgetattr(keyboardFd_, &raw_) != 0) raw_ = raw;
 }
 
 void Terminal::leaveRawMode() {
-    if (rawMode_) tcsetattr(keyboardFd_, TCSANOW, &found_);
+    if (!rawMode_) return;
     rawMode_ = false;
+    termios now{};
+    if (tcgetattr(keyboardFd_, &now) == 0 && !sameSettings(now, raw_)) return;
+    tcsetattr(keyboardFd_, TCSANOW, &found_);
 }
 
 WindowSize Terminal::windowSize() const {
     winsize ws{};
-    if (screenFd_ < 0 || ioctl(screenFd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {25, 80};
-    return {ws.ws_row, ws.ws_col};
+    if (screenFd_ < 0 || ioctl(screenFd_, TIOCGWINSZ, &ws) != 0) ws = {};
+    // A serial line or a virtual machine's console may report no size at all.
+    return {ws.ws_row != 0 ? ws.ws_row : sizeWhereNoneIsReported_.rows,
+            ws.ws_col != 0 ? ws.ws_col : sizeWhereNoneIsReported_.columns};
 }
 
 std::optional<CursorReport> Terminal::askCursorPosition(std::string_view before, TerminalKeys& keys) {
-    if (!keys.present() || keys.bytesWaiting()) {
+    if (!answersOnKeyboard_ || !rawMode_ || keys.bytesWaiting()) {
         write(before);
         return std::nullopt;
     }
     write(std::string(before) + "\x1b[6n");
+    askedAt_ = std::chrono::steady_clock::now();
     return keys.awaitCursorReport(cursorReportWait, signals_);
+}
+
+void Terminal::takeLateAnswer(TerminalKeys& keys) {
+    if (askedAt_ && rawMode_) keys.awaitLateCursorReport(*askedAt_ + lateAnswerWait);
 }
 
 void Terminal::write(std::string_view bytes) {
     // A screen write cannot fail; the one thing it tells is a terminal that is gone.
     if (bytes.empty() || screenFd_ < 0) return;
     const IoResult written = writeAll({.fd = screenFd_, .quietFd = quietFd_}, bytes, signals_);
-    hungUp_ = hungUp_ || written.error == EIO;
+    if (written.error == EIO)
+        hungUp_ = true;
+    else if (written.error != 0 && error_ == 0)
+        error_ = written.error;
 }
 
 }  // namespace velmorique

@@ -1,8 +1,8 @@
 #pragma once
-// The terminal as the PC's keyboard. Bytes are read only for a key the program asks for,
-// one key at a time, so what it never needs stays in the terminal for the next reader,
-// as keys stay in the PC's keyboard buffer. Every key read is shown to the keyboard watch
-// first; the keys it passes on wait in a buffer of the PC's fifteen.
+// The terminal as the PC's keyboard. Bytes are read only when the program wants a key, and
+// never more than the key buffer has room for, so what it never needs stays in the terminal
+// for the next reader, as keys stay in the PC's keyboard buffer. Every key read is shown to
+// the keyboard watch first; the keys it passes on wait in the buffer of fifteen.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -19,44 +19,51 @@ class TerminalKeys {
 public:
     explicit TerminalKeys(bool utf8) : decoder_(utf8) {}
 
-    void attach(int fd) { fd_ = fd; }  // where keys come from
+    // Where keys come from; a descriptor opened only for writing fails as its first read would.
+    void attach(int fd);
     bool present() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    bool bytesWaiting() const;               // typed and not read yet
-    bool hungUp() const { return hungUp_; }  // end of file, EIO or a hang-up: the terminal is gone
+    bool bytesWaiting() const;                 // typed and not read yet
+    bool hungUp() const { return hungUp_; }    // end of file or EIO: the terminal is gone
+    int failedWith() const { return error_; }  // the errno of a read that failed otherwise
 
     void setWatch(KeyWatch* watch) { buffer_.setWatch(watch); }
     void deliverBreak();  // the terminal's interrupt character is the PC's Ctrl+Break
-    // Reads the bytes of one key, if they are there, while the buffer has room; a lone Esc
-    // becomes the Esc key once its time is up.
-    void fetchKey();
-    // For a terminal that only the watch reads (standard input is redirected): decodes a
-    // bounded number of bytes and shows every key to the watch; no one reads the rest.
-    void fetchForWatch();
+    // Takes the next key the terminal holds, if the buffer has room; a partial sequence
+    // whose wait is over is decided. Once the terminal was found to hold nothing, it is asked
+    // again only after the program has waited (noteWoken), so that asking whether a key
+    // waits costs no system call between two waits.
+    void fetch();
+    void noteWoken() { mayHoldMore_ = true; }
     bool keyWaiting() const { return buffer_.keyWaiting(); }
     bool full() const { return buffer_.full(); }
     BiosKey takeKey() { return buffer_.take(); }
     void discard();  // the keys typed ahead, read or not
-    // Milliseconds until a lone Esc counts as the Esc key; -1 when none is pending.
-    int escapeWaitMs() const;
+    // Milliseconds until a partial sequence is decided; -1 when none is pending.
+    int decodeWaitMs() const;
 
-    // Waits up to wait for the terminal's answer to a cursor-position request, reading no
+    // Waits up to wait for the terminal's answer to a cursor-position question, reading no
     // further than the answer; keys typed before it are kept. An answer that comes later
-    // is recognised then and dropped.
+    // is recognised then and is no key.
     std::optional<CursorReport> awaitCursorReport(std::chrono::milliseconds wait, const Signals& signals);
+    // At the end: an answer still owed is taken before the deadline, so that it never
+    // reaches the next program as typed input.
+    void awaitLateCursorReport(std::chrono::steady_clock::time_point deadline);
 
 private:
-    std::optional<uint8_t> readByte();  // without waiting
-    void feed(uint8_t byte);
-    void expireEscape();
+    std::optional<uint8_t> readByte(int waitMs);
+    void readOneKey();
+    void noteReadFailure(long got);
+    void feed(const uint8_t* bytes, std::size_t count);
+    void decidePendingIfDue();
     void deliverDecoded();
-    void deliver(const PcKey& key) { buffer_.deliver(key, keepPassedKeys_); }
 
     int fd_ = -1;
     bool hungUp_ = false;
-    bool keepPassedKeys_ = true;
+    int error_ = 0;
+    bool mayHoldMore_ = true;
     KeyDecoder decoder_;
-    std::optional<std::chrono::steady_clock::time_point> escapeSince_;
+    std::optional<std::chrono::steady_clock::time_point> lastByteAt_;  // while a sequence is pending
     KeyBuffer buffer_;
 };
 

@@ -143,21 +143,43 @@ void TerminalRenderer::finish() {
     shapeCode_ = 0;
 }
 
-void TerminalRenderer::repaint() {
-    for (int r = 1; r <= grid_.rows(); ++r) {
-        const auto row = static_cast<uint8_t>(r);
-        for (int c = 1; c <= grid_.columns(); ++c) {
-            if (!grid_.written(row, static_cast<uint8_t>(c))) continue;
-            int end = c;
-            while (end < grid_.columns() && grid_.written(row, static_cast<uint8_t>(end + 1))) ++end;
-            drawCells(row, static_cast<uint8_t>(c), grid_.row(row) + (c - 1), static_cast<std::size_t>(end - c + 1));
-            c = end;
-        }
+void TerminalRenderer::drawWrittenCells(uint8_t row) {
+    for (int c = 1; c <= grid_.columns(); ++c) {
+        if (!grid_.written(row, static_cast<uint8_t>(c))) continue;
+        int end = c;
+        while (end < grid_.columns() && grid_.written(row, static_cast<uint8_t>(end + 1))) ++end;
+        drawCells(row, static_cast<uint8_t>(c), grid_.row(row) + (c - 1), static_cast<std::size_t>(end - c + 1));
+        c = end;
     }
+}
+
+bool TerminalRenderer::rowWritten(uint8_t row) const {
+    for (int c = 1; c <= grid_.columns(); ++c)
+        if (grid_.written(row, static_cast<uint8_t>(c))) return true;
+    return false;
+}
+
+void TerminalRenderer::repaint() {
+    for (int r = 1; r <= grid_.rows(); ++r) drawWrittenCells(static_cast<uint8_t>(r));
     // The visibility and the shape as unknown, so that the next bytes send them again.
     cursorVisible_ = grid_.cursor().shape.hidden();
     shapeCode_ = -1;
 }
+
+void TerminalRenderer::redraw() {
+    // A terminal reflows or crops its rows on a resize, each its own way: the rows the
+    // program owns are drawn again as the model holds them, the others left alone.
+    for (int r = 1; r <= grid_.rows(); ++r) {
+        const auto row = static_cast<uint8_t>(r);
+        if (!rowWritten(row)) continue;
+        moveTo(row, 1);
+        useAttribute(0x07);
+        out_ += "\x1b[2K";
+        drawWrittenCells(row);
+    }
+}
+
+std::string_view TerminalRenderer::resetBytes() const { return terminalReset; }
 
 bool TerminalRenderer::rowHasText(uint8_t row) const {
     for (int c = 1; c <= grid_.columns(); ++c) {
@@ -172,12 +194,6 @@ std::string TerminalRenderer::takeLast() {
     std::string bytes = take();
     const WantedCursor& cursor = grid_.cursor();
     if (cursor.column != 1 || rowHasText(cursor.row)) bytes += "\r\n";
-    return bytes;
-}
-
-std::string TerminalRenderer::takeAsBuilt() {
-    std::string bytes;
-    bytes.swap(out_);
     return bytes;
 }
 

@@ -23,44 +23,33 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/posix/screen_renderer.h"
 #include "platform/shared/cell_grid.h"
 
 namespace velmorique {
 
-struct RendererOptions {
-    bool utf8 = true;
-    bool colour = true;  // off with NO_COLOR
-};
-
-class TerminalRenderer {
+class TerminalRenderer final : public ScreenRenderer {
 public:
     // The terminal's size; the model takes at most 255 of its rows and columns.
     TerminalRenderer(RendererOptions options, int terminalRows, int terminalColumns);
 
-    void start();  // autowrap off
-    void setSize(int terminalRows, int terminalColumns);
-    ScreenSize size() const { return {grid_.rows(), grid_.columns()}; }
-    int rowOffset() const { return rowOffset_; }  // terminal rows above the model's first
+    ScreenSize size() const override { return {grid_.rows(), grid_.columns()}; }
+    int rowOffset() const override { return rowOffset_; }
     const CellGrid& grid() const { return grid_; }
-    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute);
-    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute);
-    void placeCursor(uint8_t row, uint8_t column) { grid_.placeCursor(row, column); }
-    void setCursorShape(CursorShape shape) { grid_.setCursorShape(shape); }
-    void raw(std::string_view bytes) { out_.append(bytes); }
-    // Draws every cell written so far again, with the cursor as last asked.
-    void repaint();
-    // Leaves the terminal as found: region, autowrap, cursor shape and visibility, colours.
-    void finish();
-
-    // Bytes to write, with the cursor where, and as, the model wants it.
-    std::string take();
-    // The bytes built so far as they are, the cursor left where the terminal has it.
-    std::string takeAsBuilt();
-    // The last bytes of a run: as take(), then on to the start of a fresh line when the
-    // cursor stands inside a line, so that what the shell writes next lands below.
-    std::string takeLast();
-    std::size_t pending() const { return out_.size(); }
+    void start() override;  // autowrap off
+    void setSize(int terminalRows, int terminalColumns) override;
+    void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override;
+    void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override;
+    void placeCursor(uint8_t row, uint8_t column) override { grid_.placeCursor(row, column); }
+    void setCursorShape(CursorShape shape) override { grid_.setCursorShape(shape); }
+    void repaint() override;
+    // Each row the program wrote is erased and drawn from the model again.
+    void redraw() override;
+    // Region, autowrap, cursor shape and visibility, colours as usually found.
+    void finish() override;
+    std::string_view resetBytes() const override;
+    std::string take() override;
+    std::string takeLast() override;
 
     static std::string sgr(uint8_t attribute, bool colour);
 
@@ -69,12 +58,13 @@ private:
     void drawCells(uint8_t row, uint8_t column, const Cell* cells, std::size_t count);
     void useAttribute(uint8_t attribute);
     void showCursorAsWanted();
+    void drawWrittenCells(uint8_t row);
+    bool rowWritten(uint8_t row) const;
     bool rowHasText(uint8_t row) const;
 
     RendererOptions options_;
     CellGrid grid_;
     int rowOffset_ = 0;
-    std::string out_;
     // What the terminal shows now, as far as the bytes sent so far tell.
     int termRow_ = 0;  // 0: unknown
     int termColumn_ = 0;

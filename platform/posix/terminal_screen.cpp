@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/posix/teletype_renderer.h"
+#include "platform/posix/terminal_renderer.h"
+
 namespace velmorique {
 
 namespace {
@@ -12,15 +15,21 @@ constexpr std::size_t longestWrite = 16 * 1024;
 
 TerminalScreen::TerminalScreen(RendererOptions options, ScreenLink* link) : link_(link) {
     if (!link_) return;
-    renderer_ = std::make_unique<TerminalRenderer>(options, link_->terminalRows(), link_->terminalColumns());
+    const int rows = link_->terminalRows(), columns = link_->terminalColumns();
+    if (options.teletype)
+        renderer_ = std::make_unique<TeletypeRenderer>(options, rows, columns);
+    else
+        renderer_ = std::make_unique<TerminalRenderer>(options, rows, columns);
+    teletype_ = options.teletype;
     renderer_->start();
 }
 
 CursorPosition TerminalScreen::cursorAtStart() {
     if (cursorAtStart_) return *cursorAtStart_;
     const ScreenSize model = size();
-    cursorAtStart_ = CursorPosition{model.rows, 1};  // no answer: column 1 of the last row
-    if (!present()) return *cursorAtStart_;
+    cursorAtStart_ = CursorPosition{model.rows, 1};       // no answer: column 1 of the last row
+    if (!present() || teletype_) return *cursorAtStart_;  // a teletype cannot be asked
+    used_ = true;
     // The question goes behind what is built already, with the cursor where the terminal has it.
     if (const auto report = link_->askCursorPosition(renderer_->takeAsBuilt())) {
         const int row = std::clamp(report->row - renderer_->rowOffset(), 1, static_cast<int>(model.rows));
@@ -33,33 +42,40 @@ CursorPosition TerminalScreen::cursorAtStart() {
 void TerminalScreen::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
                                 uint8_t attribute) {
     if (!present()) return;
+    used_ = true;
     renderer_->writeCells(row, column, chars, count, attribute);
     flushIfLong();
 }
 
 void TerminalScreen::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
     if (!present()) return;
+    used_ = true;
     renderer_->scrollUp(top, bottom, attribute);
     flushIfLong();
 }
 
 void TerminalScreen::placeCursor(uint8_t row, uint8_t column) {
-    if (present()) renderer_->placeCursor(row, column);
+    if (!present()) return;
+    used_ = true;
+    renderer_->placeCursor(row, column);
 }
 
 void TerminalScreen::setCursorShape(CursorShape shape) {
-    if (present()) renderer_->setCursorShape(shape);
+    if (!present()) return;
+    used_ = true;
+    renderer_->setCursorShape(shape);
 }
 
 std::optional<ScreenSize> TerminalScreen::takeResize() {
     if (!resizePending_) return std::nullopt;
     resizePending_ = false;
     renderer_->setSize(link_->terminalRows(), link_->terminalColumns());
+    renderer_->redraw();
     return renderer_->size();
 }
 
 void TerminalScreen::flush() {
-    if (present()) link_->draw(renderer_->take());
+    if (present() && used_) link_->draw(renderer_->take());
 }
 
 void TerminalScreen::flushIfLong() {
@@ -68,18 +84,19 @@ void TerminalScreen::flushIfLong() {
 
 void TerminalScreen::raw(std::string_view bytes) {
     if (!present()) return;
+    used_ = true;
     renderer_->raw(bytes);
     flushIfLong();
 }
 
 void TerminalScreen::giveBack(bool last) {
-    if (!present()) return;
+    if (!present() || !used_) return;
     renderer_->finish();
     link_->draw(last ? renderer_->takeLast() : renderer_->take());
 }
 
 void TerminalScreen::takeBack() {
-    if (!present()) return;
+    if (!present() || !used_) return;
     renderer_->start();
     renderer_->repaint();
     flush();

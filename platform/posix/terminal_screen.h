@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/posix/key_decoder.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/posix/screen_renderer.h"
 #include "platform/screen.h"
 
 namespace velmorique {
@@ -32,6 +32,8 @@ public:
     TerminalScreen(RendererOptions options, ScreenLink* link);
 
     bool present() const { return renderer_ != nullptr; }
+    // The bytes that give the terminal back, for the fatal-signal handler; they outlive it.
+    std::string_view resetBytes() const { return present() ? renderer_->resetBytes() : std::string_view(); }
 
     ScreenSize size() override { return present() ? renderer_->size() : ScreenSize{25, 80}; }
     CursorPosition cursorAtStart() override;
@@ -55,10 +57,12 @@ public:
 private:
     void flushIfLong();
 
-    std::unique_ptr<TerminalRenderer> renderer_;
+    std::unique_ptr<ScreenRenderer> renderer_;
     ScreenLink* link_;
     std::optional<CursorPosition> cursorAtStart_;
+    bool used_ = false;  // a screen the program never drew on is given back without a byte
     bool resizePending_ = false;
+    bool teletype_ = false;
 };
 
 }  // namespace velmorique

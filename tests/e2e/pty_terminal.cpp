@@ -117,6 +117,7 @@ PtyTerminal::~PtyTerminal() {
 void PtyTerminal::prefill(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
 void PtyTerminal::start(const RunOptions& options) {
+    cursorTakenOver_ = false;  // libvterm's reset reported its own shape: only the program's counts
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
@@ -138,6 +139,11 @@ void PtyTerminal::start(const RunOptions& options) {
         closefrom(3);
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        if (options.addressSpaceKb) {
+            const rlim_t bytes = static_cast<rlim_t>(*options.addressSpaceKb) * 1024;
+            const rlimit memory{bytes, bytes};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
         unsetenv("NO_COLOR");
@@ -207,6 +213,27 @@ void PtyTerminal::resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtyTerminal::reportNoSize() {
+    const winsize none{};
+    ioctl(master_, TIOCSWINSZ, &none);
+}
+
+std::string PtyTerminal::devicePath() const { return ttyname(slave_); }
+
+int PtyTerminal::inputQueued() const {
+    int queued = 0;
+    ioctl(slave_, FIONREAD, &queued);
+    return queued;
+}
+
+termios PtyTerminal::settings() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+}
+
+void PtyTerminal::setSettings(const termios& settings) { tcsetattr(slave_, TCSANOW, &settings); }
+
 void PtyTerminal::reply(const char* bytes, std::size_t length) {
     if (holdingReplies_) {
         heldReplies_.append(bytes, length);
@@ -255,6 +282,7 @@ bool PtyTerminal::pump(int ms) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        output_.append(buffer, static_cast<std::size_t>(n));
         any = true;
     }
     return any;

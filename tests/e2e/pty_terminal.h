@@ -26,8 +26,9 @@ struct RunOptions {
     // false: a session of its own without a controlling terminal, the terminal only as
     // its standard handles (setsid in a terminal).
     bool controllingTerminal = true;
-    bool nonBlocking = false;         // the terminal's descriptors inherited in non-blocking mode
-    std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, a background job)
+    bool nonBlocking = false;            // the terminal's descriptors inherited in non-blocking mode
+    std::vector<int> ignoredSignals;     // ignored when the program starts (nohup, a background job)
+    std::optional<long> addressSpaceKb;  // a limit on the program's memory (ulimit -v)
 };
 
 struct CellColour {
@@ -56,6 +57,15 @@ public:
     bool floodUntil(std::string_view bytes, const std::function<bool()>& condition, int ms);
     // Changes the terminal's size as a window resize does (the program gets SIGWINCH).
     void resize(int rows, int columns);
+    // The terminal reports 0 x 0, as serial lines and some virtual machines' consoles do.
+    void reportNoSize();
+    // The terminal's device, for a program of another terminal to write to.
+    std::string devicePath() const;
+    // Bytes typed into the terminal (or answers it gave) that no program has read yet.
+    int inputQueued() const;
+    // The terminal's settings now, and as another program would set them.
+    termios settings() const;
+    void setSettings(const termios& settings);
 
     // Reads the program's output for up to ms milliseconds or until the condition holds.
     bool waitFor(const std::function<bool()>& condition, int ms = 3000);
@@ -77,8 +87,9 @@ public:
     int bells() const { return bells_; }
     long memoryKb(const char* field) const;  // VmRSS, VmHWM... of the program, from /proc
 
-    std::string row(int row) const;  // 1-based, trailing blanks cut
-    std::string screen() const;      // every row, one per line
+    const std::string& output() const { return output_; }  // every byte the terminal was sent
+    std::string row(int row) const;                        // 1-based, trailing blanks cut
+    std::string screen() const;                            // every row, one per line
     // Every row at its full width, one after the other: text the terminal wrapped at the
     // right edge reads as it was written.
     std::string flowingText() const;
@@ -126,6 +137,7 @@ private:
     bool killedBySignal_ = false;
     bool holdingReplies_ = false;
     std::string heldReplies_;
+    std::string output_;
     int bells_ = 0;
     termios atStart_{};
     VTerm* vt_ = nullptr;

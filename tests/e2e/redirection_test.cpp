@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "pty_terminal.h"
@@ -33,6 +34,15 @@ Shell runShell(const std::string& command) {
 }
 
 std::string crlf(const std::string& s) { return s + "\r\n"; }
+
+// Waits until the condition holds, for up to ms; whether it does.
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
+    for (int waited = 0; !condition(); waited += 10) {
+        if (waited >= ms) return false;
+        usleep(10000);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -102,15 +112,10 @@ TEST(Redirection, TerminationEndsEvenWhenTheReaderStalls) {
         ioctl(pipeFds[0], FIONREAD, &queued);
         return queued >= capacity;
     };
-    for (int i = 0; i < 500 && !full(); ++i) usleep(10000);
-    ASSERT_TRUE(full());  // the pipe is full and nobody reads it
+    ASSERT_TRUE(waitUntil(full));  // the pipe is full and nobody reads it
     kill(pid, SIGTERM);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) usleep(10000);
-    }
+    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -162,8 +167,7 @@ TEST(Redirection, NonBlockingPipesWaitAndLoseNothing) {
     setNonBlocking(out[1]);
     const pid_t writer = spawn(open(in.c_str(), O_RDONLY), out[1]);
     close(out[1]);
-    for (int i = 0; i < 500 && stateOf(writer) != 'S' && stateOf(writer) != 'Z'; ++i)
-        usleep(10000);  // it waits, or ended
+    waitUntil([&] { return stateOf(writer) == 'S' || stateOf(writer) == 'Z'; });  // it waits, or ended
     std::string output;
     char buffer[65536];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
@@ -180,7 +184,7 @@ TEST(Redirection, NonBlockingPipesWaitAndLoseNothing) {
     const std::string outFile = tempPath("late_input.out");
     const pid_t reader = spawn(inPipe[0], open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     close(inPipe[0]);
-    for (int i = 0; i < 500 && stateOf(reader) != 'S' && stateOf(reader) != 'Z'; ++i) usleep(10000);
+    waitUntil([&] { return stateOf(reader) == 'S' || stateOf(reader) == 'Z'; });
     ASSERT_EQ(write(inPipe[1], "5\r\n\r\n", 5), 5);
     close(inPipe[1]);
     waitpid(reader, &status, 0);
@@ -217,4 +221,18 @@ TEST(Redirection, ADeviceFailureIsNamedOnStandardError) {
     EXPECT_EQ(limited.output.substr(0, 72), banner + "\r\n");
     std::remove(tempPath("many_entries.in").c_str());
     std::remove(tempPath("limited.out").c_str());
+}
+
+TEST(Redirection, AReaderThatGoesAwayGetsNoWord) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "1\r\n";
+    const std::string in = writeTemp("reader_away.in", many + "\r\n");
+    const std::string errors = tempPath("reader_away.err");
+    // The program's own status stays that of a failed device; standard error stays silent.
+    const Shell s = runShell("export V; bash -c 'set -o pipefail; \"$V\" < " + in + " 2> " + errors + " | head -c 10'");
+    EXPECT_EQ(s.output, banner.substr(0, 10));
+    EXPECT_EQ(s.status, 255);
+    EXPECT_EQ(readFile(errors), "");
+    std::remove(in.c_str());
+    std::remove(errors.c_str());
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "pty_terminal.h"
 
@@ -291,7 +292,7 @@ void expectFlat(long start, long end, const std::string& what) {
 
 }  // namespace
 
-TEST(Robustness, AKeyFloodStaysInTheTerminalAndSignalsAreTaken) {
+TEST(Robustness, AKeyFloodOfSecondsStaysInTheTerminalAndSignalsAreTaken) {
     struct Flood {
         const char* name;
         RunOptions options;
@@ -399,4 +400,94 @@ TEST(Robustness, SignalsIgnoredAtTheStartStayIgnored) {
     ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
     kill(t.pid(), SIGHUP);
     EXPECT_EQ(t.waitExit(), 128 + SIGHUP);
+}
+
+TEST(Robustness, ATerminalDescriptorThatFailsIsADeviceFailure) {
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"standard output read-only on the terminal", "$V 1000 1</dev/tty",
+         "velmorique: standard output: Bad file descriptor"},
+        {"standard input write-only on the terminal", "$V 0>/dev/tty",
+         "velmorique: standard input: Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.start({.shell = c.command + "; echo \"[$?]\""});
+        EXPECT_TRUE(t.waitForText("[255]")) << c.name << "\n" << t.screen();
+        EXPECT_NE(t.screen().find(c.message), std::string::npos) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+        EXPECT_TRUE(t.termiosAsAtStart()) << c.name;
+    }
+}
+
+TEST(Robustness, RunningOutOfMemoryEndsWithAWordAndTheTerminalBack) {
+    if (sanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes more than any limit here";
+    // The limits from the one the program can just be loaded in upward: each run ends as a
+    // run should (status 0), or as one out of memory does; none is aborted by the runtime.
+    int outOfMemory = 0;
+    bool loaded = false;
+    bool enough = false;
+    for (long kb = 1024; kb < 64 * 1024 && !enough; kb += 64) {
+        PtyTerminal t(25, 80);
+        t.start({.arguments = {"1000"}, .addressSpaceKb = kb});
+        const auto status = t.waitExit();
+        ASSERT_TRUE(status.has_value()) << kb;
+        if (*status == 127 && !loaded) continue;  // the loader itself finds no room yet
+        loaded = true;
+        EXPECT_TRUE(*status == 0 || *status == 255) << kb << " kB: " << *status << "\n" << t.screen();
+        EXPECT_FALSE(t.killedBySignal()) << kb;
+        EXPECT_TRUE(t.termiosAsAtStart()) << kb;
+        EXPECT_TRUE(t.cursorVisible()) << kb;
+        if (*status == 255) {
+            EXPECT_NE(t.screen().find("velmorique: out of memory"), std::string::npos) << kb << "\n" << t.screen();
+            ++outOfMemory;
+        }
+        enough = *status == 0;
+    }
+    EXPECT_TRUE(enough);
+    EXPECT_GT(outOfMemory, 0);  // some limits let it start and then it runs out
+}
+
+namespace {
+
+// A field of /proc/<pid>/io: the program's read and write system calls and bytes so far.
+long ioCount(pid_t pid, const std::string& field) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+}  // namespace
+
+TEST(Robustness, RefusedBytesBeepWithoutAWriteEach) {
+    const std::string fifo = tempPath("refused.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PtyTerminal t(25, 80);
+    t.start({.stdinFile = fifo});
+    const int writer = open(fifo.c_str(), O_WRONLY);  // the program's open of the other end lets it through
+    ASSERT_GE(writer, 0);
+    constexpr long refused = 100000;
+    std::thread feed([&] {
+        const std::string zeros(refused, '\0');  // each one beeps: a zero byte has no place in an entry
+        for (std::size_t done = 0; done < zeros.size();) {
+            const ssize_t n = write(writer, zeros.data() + done, zeros.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+    });
+    // Every byte read, and the program waits for more: its writes so far are those of the beeps.
+    EXPECT_TRUE(t.waitFor([&] { return ioCount(t.pid(), "rchar") >= refused && t.processState() == 'S'; }, 20000));
+    feed.join();
+    const long writes = ioCount(t.pid(), "syscw");
+    close(writer);
+    EXPECT_EQ(t.waitExit(), 0);  // the end of the input ends the run silently
+    EXPECT_EQ(t.bells(), refused);
+    EXPECT_LT(writes, 1000) << writes << " writes for " << refused << " beeps";
+    std::remove(fifo.c_str());
 }

@@ -233,7 +233,7 @@ TEST(Terminal, EveryEndRestoresTheTerminal) {
     }
 }
 
-TEST(Terminal, IdlePromptUsesNoCpu) {
+TEST(Terminal, IdlePromptUsesNoCpuOverFiveSeconds) {
     PtyTerminal t(25, 80);
     t.start({});
     ASSERT_TRUE(t.waitForText("Dec...:"));
@@ -267,12 +267,17 @@ TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
         std::string message;  // on standard error, the terminal here, once it is given back
     };
     const std::string missing = "/nonexistent/velmorique/printer";
+    // A name from outside is quoted, and its control bytes written out: they never act on the terminal.
+    const std::string hostile = "/nonexistent/\x1b]0;title\x07\x1b[2J\x1b[31mred";
     const Case cases[] = {
         {{}, "velmorique: printer: VELMORIQUE_PRINTER names no printer"},
-        {{{"VELMORIQUE_PRINTER", missing}}, "velmorique: printer " + missing + ": No such file or directory"},
+        {{{"VELMORIQUE_PRINTER", missing}}, "velmorique: printer '" + missing + "': No such file or directory"},
+        {{{"VELMORIQUE_PRINTER", hostile}},
+         "velmorique: printer '/nonexistent/'$'\\033'']0;title'$'\\007'$'\\033''[2J'$'\\033''[31mred': No such file or "
+         "directory"},
     };
     for (const Case& c : cases) {
-        PtyTerminal t(25, 80);
+        PtyTerminal t(25, 160);  // the longest message on one row
         t.start({.environment = c.environment});
         ASSERT_TRUE(t.waitForText("Dec...:"));
         t.send("\x10");
@@ -280,6 +285,8 @@ TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
         t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
         EXPECT_EQ(t.waitExit(), 255);
         EXPECT_EQ(t.row(t.cursorRow() - 1), c.message) << t.screen();
+        EXPECT_EQ(t.row(1), banner);  // nothing cleared the screen
+        EXPECT_TRUE(t.colour(t.cursorRow() - 1, 1).defaultForeground);
         expectRestored(t);
     }
 }

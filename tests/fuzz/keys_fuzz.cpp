@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             decoder.feed(data[i]);
         }
-        for (const DecodedKey& key : decoder.takeKeys()) sim.press(key.press, key.bios);
+        for (const PcKey& key : decoder.takeKeys()) sim.press(key.press, key.bios);
     }
     decoder.timeout();
-    for (const DecodedKey& key : decoder.takeKeys()) sim.press(key.press, key.bios);
+    for (const PcKey& key : decoder.takeKeys()) sim.press(key.press, key.bios);
     fuzz::runToADefinedEnd(sim);
     return 0;
 }

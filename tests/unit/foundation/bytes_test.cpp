@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 
 #include "foundation/bytes.h"
@@ -39,6 +42,48 @@ TEST(Bytes, FindsTheFirstByteBelowTheBound) {
             EXPECT_EQ(firstByteBelow(marked.data(), count, 14), at) << count << " " << at;
             marked[at] = 14;  // the bound itself is no hit
             EXPECT_EQ(firstByteBelow(marked.data(), count, 14), at + 1 < count ? at + 1 : count) << count << " " << at;
+        }
+    }
+}
+
+namespace {
+
+// The plain way: a byte at a time.
+std::size_t firstByteBelowByteByByte(const char* p, std::size_t count, uint8_t bound) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<uint8_t>(p[i]) < bound) return i;
+    return count;
+}
+
+// Mostly bytes at or just above the bound, bound + 128 and up (whose subtraction sets the
+// high bit) and the highest bytes; now and then one below it.
+char byteAround(std::mt19937& rng, unsigned bound, std::size_t count) {
+    const auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    if (pick(static_cast<unsigned>(count) + 2) == 0) return static_cast<char>(pick(bound));
+    switch (pick(4)) {
+        case 0: return static_cast<char>(std::min(bound + pick(3), 255u));
+        case 1: return static_cast<char>(std::min(128 + bound + pick(3), 255u));
+        case 2: return static_cast<char>(255 - pick(3));
+        default: return static_cast<char>(bound + pick(256 - bound));
+    }
+}
+
+}  // namespace
+
+// For every bound, random texts of every short length in storage of their exact size (so
+// that a read past the end shows under the address sanitizer): the word scan finds what
+// the byte loop finds.
+TEST(Bytes, FindsWhatTheByteLoopFinds) {
+    std::mt19937 rng(128);
+    for (unsigned bound = 1; bound <= 128; ++bound) {
+        for (std::size_t count = 0; count <= 40; ++count) {
+            for (int trial = 0; trial < 20; ++trial) {
+                const auto text = std::make_unique<char[]>(count);
+                for (std::size_t i = 0; i < count; ++i) text[i] = byteAround(rng, bound, count);
+                const auto b = static_cast<uint8_t>(bound);
+                ASSERT_EQ(firstByteBelow(text.get(), count, b), firstByteBelowByteByByte(text.get(), count, b))
+                    << "bound " << bound << ", " << count << " bytes: " << std::string(text.get(), count);
+            }
         }
     }
 }

@@ -6,13 +6,15 @@
 
 #include "foundation/errors.h"
 #include "number/number_reader.h"
+#include "number/short_decimal.h"
 #include "reference_reader.h"
 
 using namespace velmorique;
 
 namespace {
 
-reference::Outcome fast(const std::string& entry) {
+// readNumber, then toLong32.
+reference::Outcome thePlainWay(const std::string& entry) {
     try {
         const double read = readNumber(Text(entry));
         return {false, 0, static_cast<double>(toLong32(read))};
@@ -21,6 +23,7 @@ reference::Outcome fast(const std::string& entry) {
     }
 }
 
+// readLong32: the short-decimal shortcut, the plain way where it gives up.
 reference::Outcome withShortcut(const std::string& entry) {
     try {
         return {false, 0, static_cast<double>(readLong32(Text(entry)))};
@@ -29,7 +32,7 @@ reference::Outcome withShortcut(const std::string& entry) {
     }
 }
 
-reference::Outcome fastRead(const std::string& entry) {
+reference::Outcome readOutcome(const std::string& entry) {
     try {
         return {false, 0, readNumber(Text(entry))};
     } catch (const RaisedError& e) {
@@ -134,15 +137,12 @@ private:
 
 TEST(NumberReaderProperty, AgreesWithTheExactReference) {
     EntryGenerator generator(20261220);
-    int checked = 0;
     for (int i = 0; i < 100000; ++i) {
         const std::string entry = generator.next();
-        ASSERT_EQ(fastRead(entry), reference::readNumber(entry)) << "entry: [" << entry << "]";
-        ASSERT_EQ(fast(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(readOutcome(entry), reference::readNumber(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(thePlainWay(entry), reference::convert(entry)) << "entry: [" << entry << "]";
         ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
-        ++checked;
     }
-    EXPECT_EQ(checked, 100000);
 }
 
 // Entries aimed at the edges of the integer shortcut: half-integers and values just beside
@@ -211,7 +211,7 @@ TEST(NumberReaderProperty, ShortcutAgreesWithTheExtendedWayAtItsEdges) {
     ShortcutEdgeGenerator generator(8128);
     for (int i = 0; i < 100000; ++i) {
         const std::string entry = generator.next();
-        ASSERT_EQ(withShortcut(entry), fast(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(withShortcut(entry), thePlainWay(entry)) << "entry: [" << entry << "]";
         ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
     }
 }

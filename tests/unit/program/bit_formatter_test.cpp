@@ -3,6 +3,7 @@
 #include "foundation/run_hooks.h"
 #include "program/bit_formatter.h"
 
+#include <random>
 #include <vector>
 
 using namespace velmorique;
@@ -26,32 +27,44 @@ struct CountingHooks : RaisedWord, RunHooks {
     void endOnBreak() override { throw 0; }
 };
 
-// The formatter's steps as they read, one text operation each, recording the state that
-// every check point sees.
-std::vector<ProgramState> literalSteps(ProgramState s) {
-    std::vector<ProgramState> seen;
+// Nothing waits at its check points, as in a run without keys or signals.
+struct QuietWord {
+    Attention word;
+};
+
+struct QuietHooks : QuietWord, RunHooks {
+    QuietHooks() : RunHooks(word) {}
+    void takeCheckpoint() override { throw 0; }
+    void endOnBreak() override { throw 0; }
+};
+
+// The formatter's steps as they read, one text operation each: what they leave, and the
+// state that every check point sees, when asked for.
+ProgramState literalSteps(ProgramState s, std::vector<ProgramState>* seen = nullptr) {
+    const auto checkpoint = [&] {
+        if (seen) seen->push_back(s);
+    };
     const Text one("1"), zero("0"), blank(" ");
-    seen.push_back(s);
+    checkpoint();
     s.mask = 0;
     s.bitIndex = 0;
     s.bitsText = Text();
     for (s.bitIndex = 0; s.bitIndex <= 15; s.bitIndex += 1) {
-        seen.push_back(s);
+        checkpoint();
         s.mask = 1 << static_cast<int>(s.bitIndex);
-        seen.push_back(s);
+        checkpoint();
         Text digit = (s.mask & s.value) != 0 ? one : zero;
         digit.assignConcat(digit, s.bitsText);
         s.bitsText = digit;
-        seen.push_back(s);
+        checkpoint();
         if (s.bitIndex == 7) {
             s.resultText.assignConcat(blank, s.bitsText);
             s.bitsText = Text();
         }
     }
-    seen.push_back(s);
+    checkpoint();
     s.resultText.assignConcat(s.bitsText, s.resultText);
-    seen.push_back(s);
-    return seen;
+    return s;
 }
 }  // namespace
 
@@ -82,20 +95,40 @@ TEST(BitFormatter, Table) {
 }
 
 // Whatever a check point can observe, and what is left at the end, is what the literal
-// steps leave there, also when the previous conversion left other texts behind.
+// steps leave there, also when the previous conversion left other texts behind: values
+// whose bits take both digits in every place, and random ones.
 TEST(BitFormatter, EveryCheckPointSeesTheStateOfTheLiteralSteps) {
+    std::vector<int32_t> values = {0, 1, 1000, -1, 0x5A5A, 0xA5A5, 0x00FF, 0xFF00, INT32_MIN, 65537};
+    std::mt19937 rng(1016);
+    for (int i = 0; i < 200; ++i) values.push_back(static_cast<int32_t>(rng()));
     ProgramState state;
     state.bitsText = "leftover";
     state.resultText = "previous result";
-    for (const int32_t value : {0, 1, 1000, -1, 0x5A5A, INT32_MIN, 65537}) {
+    for (const int32_t value : values) {
         state.value = value;
-        std::vector<ProgramState> expected = literalSteps(state);
+        std::vector<ProgramState> expected;
+        expected.push_back(literalSteps(state, &expected));
         CountingHooks hooks;
         hooks.watched = &state;
         formatBits(state, hooks);
         hooks.seen.push_back(state);
-        ASSERT_EQ(hooks.seen.size(), expected.size());
+        ASSERT_EQ(hooks.seen.size(), expected.size()) << value;
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(hooks.seen[i], expected[i]) << value << " at check point " << i;
+    }
+}
+
+// With nothing waiting at the check points, every pattern of the sixteen bits, under
+// random upper bits, ends as the literal steps end.
+TEST(BitFormatter, EveryPatternEndsAsTheLiteralStepsEnd) {
+    std::mt19937 rng(65536);
+    ProgramState state;
+    state.resultText = "previous result";
+    QuietHooks hooks;
+    for (uint32_t pattern = 0; pattern <= 0xFFFF; ++pattern) {
+        state.value = static_cast<int32_t>((rng() << 16) | pattern);
+        const ProgramState expected = literalSteps(state);
+        formatBits(state, hooks);
+        ASSERT_EQ(state, expected) << state.value;
     }
 }

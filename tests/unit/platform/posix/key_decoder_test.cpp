@@ -156,3 +156,63 @@ TEST(KeyDecoder, ACursorReportIsTakenHoweverLateItComes) {
     for (char c : std::string("\x1b[5;3R")) d.feed(static_cast<uint8_t>(c));  // a second one is a key
     EXPECT_EQ(d.takeKeys().size(), 1u);
 }
+
+TEST(KeyDecoder, TheTerminalsStringsAndRepliesAreNoKeys) {
+    struct Case {
+        std::string bytes;
+        std::vector<BiosKey> keys;
+    };
+    const Case cases[] = {
+        {"\x1b]11;rgb:1c1c/1c1c/1c1c\x1b\\"
+         "5",
+         {{'5', 0x06}}},  // OSC, ended by ST
+        {"\x1b]0;title\x07"
+         "5",
+         {{'5', 0x06}}},  // and by BEL
+        {"\x1bP1$r0m\x1b\\"
+         "5",
+         {{'5', 0x06}}},  // DCS
+        {"\x1b_x\x1b\\"
+         "5",
+         {{'5', 0x06}}},  // APC
+        {"\x1b^x\x1b\\"
+         "5",
+         {{'5', 0x06}}},  // PM
+        {"\x1bXx\x1b\\"
+         "5",
+         {{'5', 0x06}}},                   // SOS
+        {"\x1b]x\x1b[A", {{0xE0, 0x48}}},  // an Esc other than ST ends the string and starts a key
+        {"\x1b[?62;22c"
+         "5",
+         {{'5', 0x06}}},  // device attributes
+        {"\x1b[>1;95;0c"
+         "5",
+         {{'5', 0x06}}},
+        {"\x1b[?1;2$y"
+         "5",
+         {{'5', 0x06}}},  // a mode report
+    };
+    for (const Case& c : cases) EXPECT_EQ(biosKeys(c.bytes), c.keys) << c.bytes.substr(1, 20);
+    // Without its terminator a string stops being one: what comes long after it is keys again.
+    const std::vector<BiosKey> after = biosKeys("\x1b]" + std::string(100000, 'x') + "5");
+    ASSERT_FALSE(after.empty());
+    EXPECT_LT(after.size(), 50000u);
+    EXPECT_EQ(after.back(), (BiosKey{'5', 0x06}));
+    EXPECT_TRUE(biosKeys("\x1b]0;cut short", true).empty());  // a partial string that times out: nothing
+}
+
+TEST(KeyDecoder, ALoneEscWaitsBrieflyAndASequenceUnderWayLong) {
+    KeyDecoder d(true);
+    EXPECT_FALSE(d.pending());
+    d.feed(0x1B);
+    const auto lone = d.wait();
+    d.feed('[');
+    const auto underWay = d.wait();
+    EXPECT_GT(lone.count(), 100);  // longer than a slow link's gap
+    EXPECT_LE(lone.count(), 200);  // and short enough for the Esc key to act at once
+    EXPECT_GE(underWay.count(), 5 * lone.count());
+    d.feed(']');  // ESC [ ] is no key
+    d.feed(0x1B);
+    d.feed(']');
+    EXPECT_EQ(d.wait(), underWay);  // a string under way waits long too
+}

@@ -49,3 +49,21 @@ TEST(TerminalRenderer, RepaintDrawsWhatWasWrittenAndScrolled) {
     EXPECT_EQ(out.find("\x1b[4;"), std::string::npos) << out;  // nothing was ever written on row 4
     EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);       // the cursor hidden again, as last asked
 }
+
+TEST(TerminalRenderer, TheCursorChangesOnlyWhereItsStateAtTheTakeDiffers) {
+    TerminalRenderer r({.utf8 = true, .colour = true}, 25, 80);
+    r.setCursorShape(CursorShape{7, 7});
+    EXPECT_NE(r.take().find("\x1b[4 q"), std::string::npos);  // the underline, shown
+    r.setCursorShape(hiddenCursor);                           // hidden for the output...
+    const uint8_t digit[] = {'5'};
+    r.writeCells(3, 10, digit, 1, 0x07);
+    r.placeCursor(3, 11);
+    r.setCursorShape(CursorShape{7, 7});  // ...and shown again before the bytes are taken
+    const std::string typed = r.take();
+    EXPECT_EQ(typed.find("\x1b[?25"), std::string::npos) << typed;
+    EXPECT_EQ(typed.find(" q"), std::string::npos) << typed;
+    r.setCursorShape(CursorShape{4, 7});
+    EXPECT_NE(r.take().find("\x1b[2 q"), std::string::npos);  // the block of insert mode
+    r.setCursorShape(hiddenCursor);
+    EXPECT_NE(r.take().find("\x1b[?25l"), std::string::npos);
+}

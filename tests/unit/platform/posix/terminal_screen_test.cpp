@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,16 +35,42 @@ struct RecordingTerminal final : ScreenLink {
     }
 };
 
+// The simulated PC's standard handles, but for the console's own bytes (the beep), which go
+// to the terminal as the terminal back end sends them: a wrapper, as any service can have.
+struct BeepsOnTheTerminal final : StandardHandles {
+    BeepsOnTheTerminal(StandardHandles& sim, TerminalScreen& screen) : sim(sim), screen(screen) {}
+    StandardHandles& sim;
+    TerminalScreen& screen;
+
+    bool isConsole(int handle) override { return sim.isConsole(handle); }
+    ReadResult readStandardInput() override { return sim.readStandardInput(); }
+    std::string_view bufferedStandardInput() override { return sim.bufferedStandardInput(); }
+    void consumeStandardInput(std::size_t count) override { sim.consumeStandardInput(count); }
+    DeviceCondition writeOutputDevice(std::string_view bytes) override {
+        if (!sim.isConsole(1)) return sim.writeOutputDevice(bytes);
+        screen.raw(bytes);
+        return DeviceCondition::none;
+    }
+    DeviceCondition flushStandardOutput() override { return sim.flushStandardOutput(); }
+    DeviceCondition writePrinter(uint8_t byte) override { return sim.writePrinter(byte); }
+};
+
 // The whole program on the simulated PC, its screen a terminal's.
 struct TerminalRun {
     SimPlatform sim;
     RecordingTerminal terminal{sim};
     TerminalScreen screen{RendererOptions{}, &terminal};
+    BeepsOnTheTerminal handles{sim, screen};
 
     TerminalRun() { sim.setDisplay(AdapterClass::none, 3, 25, 80); }
     int run() {
         const Platform pc = sim.platform();
-        return Program({pc.process, pc.handles, screen, pc.keyboard, pc.pc, pc.attention, pc.outputBlock}).run();
+        return Program({pc.process, handles, screen, pc.keyboard, pc.pc, pc.attention, pc.outputBlock}).run();
+    }
+    std::vector<std::string> writes() const {
+        std::vector<std::string> all;
+        for (const auto& [wait, list] : terminal.writesBeforeWait) all.insert(all.end(), list.begin(), list.end());
+        return all;
     }
 };
 
@@ -66,6 +93,20 @@ TEST(TerminalScreen, EachTypedKeyIsOneWriteAndTheCursorStaysShown) {
     // Enter: the result, the empty line and the next prompt, one write.
     ASSERT_EQ(t.terminal.writesBeforeWait[5].size(), 1u);
     EXPECT_NE(t.terminal.writesBeforeWait[5][0].find("00000011 11101000"), std::string::npos);
+}
+
+TEST(TerminalScreen, RefusedBytesBeepInTheWritesOfTheirOperation) {
+    TerminalRun t;
+    t.sim.inputIsConsole = false;
+    constexpr std::size_t refused = 100000;
+    t.sim.input = std::string(refused, '\0') + "\r\n\r\n";  // each zero byte beeps
+    ASSERT_EQ(t.run(), 0);
+    std::size_t bells = 0;
+    const std::vector<std::string> writes = t.writes();
+    for (const std::string& bytes : writes)
+        bells += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\a'));
+    EXPECT_EQ(bells, refused);
+    EXPECT_LT(writes.size(), 20u);  // the beeps share the writes of the entry's operation, not one each
 }
 
 TEST(TerminalScreen, LongOutputGoesOutInBoundedWrites) {
