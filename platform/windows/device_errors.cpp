@@ -24,4 +24,8 @@ DeviceCondition conditionOfError(uint32_t error) {
 
 bool endsInput(uint32_t readError) { return readError == win32::brokenPipe || readError == win32::handleEof; }
 
+bool readerWentAway(uint32_t writeError) {
+    return writeError == win32::noData || writeError == win32::brokenPipe || writeError == win32::pipeNotConnected;
+}
+
 }  // namespace velmorique

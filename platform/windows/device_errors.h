@@ -24,6 +24,8 @@ inline constexpr uint32_t handleDiskFull = 39;
 inline constexpr uint32_t devNotExist = 55;
 inline constexpr uint32_t brokenPipe = 109;
 inline constexpr uint32_t semTimeout = 121;
+inline constexpr uint32_t noData = 232;
+inline constexpr uint32_t pipeNotConnected = 233;
 inline constexpr uint32_t operationAborted = 995;
 inline constexpr uint32_t timeout = 1460;
 inline constexpr uint32_t unrecognizedMedia = 1785;
@@ -35,5 +37,9 @@ DeviceCondition conditionOfError(uint32_t error);
 
 // A read that fails so has only reached the end: a pipe whose writer closed it.
 bool endsInput(uint32_t readError);
+
+// A write that fails so found the pipe's reader gone: a failure, but one a filter takes
+// without a word (the reader went away on purpose, as `head` does).
+bool readerWentAway(uint32_t writeError);
 
 }  // namespace velmorique

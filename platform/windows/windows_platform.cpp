@@ -17,6 +17,7 @@ static_assert(win32::lockViolation == ERROR_LOCK_VIOLATION && win32::wrongDisk =
 static_assert(win32::handleEof == ERROR_HANDLE_EOF && win32::handleDiskFull == ERROR_HANDLE_DISK_FULL);
 static_assert(win32::devNotExist == ERROR_DEV_NOT_EXIST && win32::brokenPipe == ERROR_BROKEN_PIPE);
 static_assert(win32::semTimeout == ERROR_SEM_TIMEOUT && win32::operationAborted == ERROR_OPERATION_ABORTED);
+static_assert(win32::noData == ERROR_NO_DATA && win32::pipeNotConnected == ERROR_PIPE_NOT_CONNECTED);
 static_assert(win32::timeout == ERROR_TIMEOUT && win32::unrecognizedMedia == ERROR_UNRECOGNIZED_MEDIA);
 
 bool isConsoleHandle(HANDLE handle) {
@@ -202,7 +203,10 @@ DeviceCondition WindowsPlatform::noteFailure(const std::wstring& device, const I
         attention_.raise(Attention::signal);
         return result.condition;
     }
-    if (failureReport_.empty()) failureReport_ = L"velmorique: " + device + L": " + errorText(result.error) + L"\r\n";
+    if (reported_) return result.condition;
+    reported_ = true;
+    if (readerWentAway(result.error)) return result.condition;  // as filters take it
+    failureReport_ = L"velmorique: " + device + L": " + errorText(result.error) + L"\r\n";
     return result.condition;
 }
 

@@ -73,7 +73,7 @@ private:
     void fetchKeys();
     void noteResize();
     bool watchLookDue();
-    // The first device failure, reported on standard error at the end.
+    // The first device failure, reported on standard error at the end (but a reader gone).
     DeviceCondition noteFailure(const std::wstring& device, const IoResult& result);
     void reportFailure() const;
 
@@ -94,6 +94,7 @@ private:
     std::optional<int> termination_;
     bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
     bool givenBack_ = false;
+    bool reported_ = false;  // the first failure is the one reported
     std::wstring failureReport_;
 };
 

@@ -48,3 +48,11 @@ TEST(DeviceErrors, AReadEndsWhereThePipesWriterClosedIt) {
     EXPECT_FALSE(endsInput(6));
     EXPECT_FALSE(endsInput(112));
 }
+
+TEST(DeviceErrors, AWriteFindsThePipesReaderGoneByThreeNames) {
+    EXPECT_TRUE(readerWentAway(232));  // the pipe is being closed
+    EXPECT_TRUE(readerWentAway(109));  // a broken pipe
+    EXPECT_TRUE(readerWentAway(233));  // no process at the other end, as wine says it
+    EXPECT_FALSE(readerWentAway(112));
+    EXPECT_FALSE(readerWentAway(6));
+}
