@@ -4,8 +4,10 @@
 # stops), checks the code's layout against .clang-format, then builds and tests with
 # g++ (Release) and clang++, both with warnings as errors, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs the fuzz targets for a bounded time, checks the run
-# command on a build without the test libraries, and builds the web page and runs its
-# browser tests.
+# command on a build without the test libraries, builds the web page and runs its browser
+# tests, and cross-builds velmorique.exe with mingw-w64 and tests it under wine (its unit
+# tests, the zip, and with the g++ build's tests the console in a pseudo-terminal and
+# redirected runs against the Unix build).
 #   tools/check.sh            FUZZ_SECONDS=n FUZZ_SECONDS_READER=n to change the fuzz time
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,8 +60,11 @@ install_missing
 step "the layout of the code"
 tools/check_format.sh
 
-step "g++, Release"
-CXX=g++ configure_build_test "$out/gcc" -DCMAKE_BUILD_TYPE=Release
+step "Windows: velmorique.exe cross-built with mingw-w64, its unit tests and its zip under wine"
+configure_build_test "$out/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+
+step "g++, Release (with velmorique.exe under wine beside the Unix build)"
+CXX=g++ configure_build_test "$out/gcc" -DCMAKE_BUILD_TYPE=Release -DVELMORIQUE_WINDOWS_BUILD="$root/$out/windows"
 
 step "clang++, Debug"
 CXX=clang++ configure_build_test "$out/clang" -DCMAKE_BUILD_TYPE=Debug

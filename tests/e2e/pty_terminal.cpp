@@ -406,6 +406,13 @@ bool PtyTerminal::blockedInPoll() const {
            sleepsSoFar() > sleepsAtSend_;
 }
 
+bool PtyTerminal::asleepIn(std::string_view channel) const {
+    int unread = 0;
+    ioctl(slave_, FIONREAD, &unread);
+    return unread == 0 && processState() == 'S' && waitChannel().find(channel) != std::string::npos &&
+           sleepsSoFar() > sleepsAtSend_;
+}
+
 bool PtyTerminal::blockedWriting() const {
     return processState() == 'S' && waitChannel().find("poll") == std::string::npos;
 }

@@ -107,6 +107,9 @@ public:
     bool blockedInPoll() const;
     // As blockedInPoll, with its cursor shown: the editor waits for a key.
     bool waitingForKeys() const;
+    // As blockedInPoll, asleep in a wait channel whose name holds channel instead: a program
+    // that waits some other way (wine's, in a read of its server's reply).
+    bool asleepIn(std::string_view channel) const;
     // Asleep and not in poll: blocked in a write that its reader does not take.
     bool blockedWriting() const;
     std::string waitChannel() const;  // where in the kernel the program sleeps

@@ -1,0 +1,101 @@
+#pragma once
+// The Windows console back end: the console's screen buffer as the PC's screen, its key
+// records as BIOS keys, its control events as the keyboard's break and as the end of the
+// run, handles as DOS handles, a file or PRN as the printer. It composes one part per
+// concern and is the one place where they meet: a control event, for instance, can be a
+// key, or the end of the run.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/windows/console_keys.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/control_events.h"
+#include "platform/windows/handle_io.h"
+
+namespace velmorique {
+
+struct WindowsOptions {
+    bool colour = true;  // false with NO_COLOR
+    std::optional<std::wstring> printerPath;
+};
+
+// The handles the program reads and writes, and whether each is the console.
+struct StandardHandleSet {
+    HANDLE input;
+    HANDLE output;
+    bool inputIsConsole;
+    bool outputIsConsole;
+};
+
+class WindowsPlatform final : public Process, public StandardHandles, public Keyboard {
+public:
+    static constexpr std::size_t outputBlockSize = 64 * 1024;
+
+    WindowsPlatform(WindowsOptions options, Attention& attention, OutputBlock& outputBlock);
+    ~WindowsPlatform();
+    WindowsPlatform(const WindowsPlatform&) = delete;
+    WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+    Platform platform() { return {*this, *this, screen_, *this, pc_, attention_, block_}; }
+
+    // Gives the console and the handles back and gives the exit status: that of the
+    // program, or 128 + n for a run that a control event ended as Unix signal n would.
+    int finish(int programStatus);
+
+    // The process.
+    Bytes commandTail() override;
+    std::optional<int> terminationSignal() override;
+    void shortDelay() override { Sleep(50); }
+
+    // The standard handles and the printer.
+    bool isConsole(int handle) override { return handle == 0 ? std_.inputIsConsole : std_.outputIsConsole; }
+    ReadResult readStandardInput() override;
+    std::string_view bufferedStandardInput() override { return input_.buffered(); }
+    void consumeStandardInput(std::size_t count) override { input_.consume(count); }
+    DeviceCondition writeOutputDevice(std::string_view bytes) override;
+    DeviceCondition flushStandardOutput() override;
+    DeviceCondition writePrinter(uint8_t byte) override;
+
+    // The keyboard.
+    bool keyWaiting() override;
+    BiosKey readKey() override { return keys_.takeKey(); }  // only when keyWaiting()
+    void discardTypeahead() override { keys_.discard(); }
+    void setKeyWatch(KeyWatch* watch) override { keys_.setWatch(watch); }
+    void pumpInput() override;
+    void waitForInput() override;
+
+private:
+    void giveBack();
+    void takeEvents();
+    void fetchKeys();
+    void noteResize();
+    bool watchLookDue();
+    // The first device failure, reported on standard error at the end (but a reader gone).
+    DeviceCondition noteFailure(const std::wstring& device, const IoResult& result);
+    void reportFailure() const;
+
+    Attention& attention_;
+    OutputBlock& block_;
+    StandardHandleSet std_;
+    HANDLE consoleOutput_;  // the console's screen buffer opened apart, or INVALID_HANDLE_VALUE
+    HANDLE consoleInput_;   // the console's input opened apart, or INVALID_HANDLE_VALUE
+    ControlEvents events_;
+    ConsoleScreen screen_;
+    ConsoleKeys keys_;
+    HandleOutput output_;
+    HandleInput input_;
+    Printer printer_;
+    PcServices pc_;           // what a machine without the PC's own services reports
+    bool watchOnlyKeyboard_;  // standard input is redirected: the console's keys are the watch's
+    ULONGLONG lastWatchLook_ = 0;
+    std::optional<int> termination_;
+    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
+    bool givenBack_ = false;
+    bool reported_ = false;  // the first failure is the one reported
+    std::wstring failureReport_;
+};
+
+}  // namespace velmorique

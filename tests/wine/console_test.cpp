@@ -1,0 +1,230 @@
+// velmorique.exe under wine, in a pseudo-terminal read back by libvterm: wine's console
+// draws the screen buffer as escape sequences and turns the terminal's bytes into key
+// records and control events, so what a person at the terminal sees is the Windows back
+// end's screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../e2e/pty_terminal.h"
+
+using namespace velmorique::e2e;
+
+namespace {
+
+constexpr int yellow = 11, brightWhite = 15, black = 0;
+
+// Wine draws the console's black background as the terminal's own.
+void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
+    const CellColour c = t.colour(row, column);
+    EXPECT_FALSE(c.defaultForeground) << row << "," << column;
+    EXPECT_EQ(c.foreground, foreground) << row << "," << column;
+    EXPECT_TRUE(c.defaultBackground || c.background == black) << row << "," << column;
+}
+
+// The prompt, with the terminal raw: wine's console takes the terminal's keys raw only once
+// the program first waits for one, and until then the terminal's line discipline has them.
+bool waitForPrompt(PtyTerminal& t) {
+    return t.waitForText("Dec...:", 5000) && t.waitFor([&] { return !t.termiosAsAtStart(); });
+}
+
+// The program has taken what was sent and waits for more: asleep in wine's wait for its
+// server, and still so a moment later (each call to the server sleeps there briefly too).
+bool waitUntilIdle(PtyTerminal& t) {
+    int quietLooks = 0;
+    return t.waitFor([&] {
+        quietLooks = t.asleepIn("pipe_read") ? quietLooks + 1 : 0;
+        return quietLooks >= 5;
+    });
+}
+
+// A key now and then until the program ends: one sent before its last wait is discarded,
+// as the PC discards keys typed ahead of "Press any key".
+std::optional<int> pressKeysUntilTheEnd(PtyTerminal& t) {
+    for (int tries = 0; tries < 20; ++tries) {
+        t.send("x");
+        if (const auto status = t.waitExit(300)) return status;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(WineConsole, CommandLineNumberInColour) {
+    PtyTerminal t(25, 80);
+    t.start({.arguments = {"1000"}});
+    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(t.row(1), banner);
+    EXPECT_EQ(t.row(2), "");
+    EXPECT_EQ(t.row(3), "00000011 11101000");
+    expectColour(t, 1, 1, yellow);
+    expectColour(t, 1, 70, yellow);
+    expectColour(t, 3, 1, brightWhite);
+    expectColour(t, 3, 17, brightWhite);
+    EXPECT_EQ(t.screen().find("Dec...:"), std::string::npos);
+}
+
+TEST(WineConsole, GlyphBytesAppearAsTheirGlyphs) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(waitForPrompt(t));
+    t.send("\x01\x7f");  // Ctrl+A is a character; Backspace takes it away again
+    t.send("\x01");
+    ASSERT_TRUE(t.waitForText("Dec...:  \u263a")) << t.screen();
+    t.send("\r\r");
+    EXPECT_EQ(t.waitExit(5000), 0);
+}
+
+TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
+    struct Chunk {
+        std::string keys;   // sent apart, so a lone Esc is told from a sequence
+        std::string entry;  // the entry on the screen once the chunk is taken
+    };
+    struct Case {
+        std::vector<Chunk> chunks;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{{"12", "12"}, {"\x1b[D", "12"}, {"3", "13"}}, "00000000 00001101"},                      // Left, overwrite
+        {{{"12", "12"}, {"\x1b[H", "12"}, {"\x1b[2~", "12"}, {"5", "512"}}, "00000010 00000000"},  // Home, Ins
+        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}}, "00000000 00010111"},             // Home, Del
+        {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4", "134"}}, "00000000 10000110"},
+        {{{"129", "129"}, {"\x7f", "12"}, {"8", "128"}}, "00000000 10000000"},  // Backspace
+        {{{"\t5", "        5"}}, "00000000 00000101"},                          // Tab: blanks, then 5
+        {{{"99", "99"}, {"\x1b", ""}, {"7", "7"}}, "00000000 00000111"},        // Esc erases the entry
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        for (const Chunk& chunk : c.chunks) {
+            t.send(chunk.keys);
+            const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
+            EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row; })) << row << "\n" << t.screen();
+        }
+        t.send("\r");
+        EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
+        expectColour(t, 4, 1, brightWhite);
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(5000), 0);
+    }
+}
+
+TEST(WineConsole, CtrlCAtThePromptBreaksAndWaitsForAKey) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(waitForPrompt(t));
+    t.send("12");
+    ASSERT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  12"; }));
+    t.send("\x03");  // a control event: typed keys not read yet would be discarded
+    ASSERT_TRUE(t.waitForText("Press any key to return to system")) << t.screen();
+    EXPECT_EQ(t.row(3), "Dec...:  12*Break*");
+    EXPECT_EQ(t.row(4), "Press any key to return to system");
+    EXPECT_FALSE(t.waitExit(300).has_value());  // still waiting
+    EXPECT_EQ(pressKeysUntilTheEnd(t), 0);
+}
+
+TEST(WineConsole, CtrlSPausesUntilAKeyThePromptNeverSees) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(waitForPrompt(t));
+    t.send("\x13");  // pause
+    ASSERT_TRUE(waitUntilIdle(t));
+    t.send("a");  // resumes, swallowed
+    ASSERT_TRUE(waitUntilIdle(t));
+    t.send("5\r");
+    ASSERT_TRUE(t.waitForText("00000000 00000101")) << t.screen();
+    EXPECT_EQ(t.row(3), "Dec...:  5");
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(5000), 0);
+}
+
+// What the program leaves in the console is seen by the next program in it: a probe in
+// the same console reports the state before and after it, and ends with its status. (The
+// probe is the process the terminal runs, so the steps wait for the screen, not for it.)
+TEST(WineConsole, EveryEndGivesTheConsoleBackAndEndsWithItsStatus) {
+    struct Step {
+        std::string shown;  // on the screen before the keys go
+        std::string keys;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<Step> steps;
+        int status;
+    };
+    const Case cases[] = {
+        {"command line", {"5"}, {}, 0},
+        {"too large", {"1E10"}, {}, 0},
+        {"insert mode, then an empty entry",
+         {},
+         {{"Dec...:", "12"}, {"Dec...:  12", "\x1b[2~\x1b[3~\r"}, {"00000000 00001100", "\r"}},
+         0},
+        {"Ctrl+C", {}, {{"Dec...:", "\x03"}}, 0},
+        {"no printer", {}, {{"Dec...:", "\x10"}, {"Dec...:", "5\r"}}, 255},
+    };
+    for (const Case& c : cases) {
+        const std::string states = tempPath("console_states");
+        std::remove(states.c_str());
+        PtyTerminal t(25, 80);
+        t.start({.arguments = c.arguments, .environment = {{"VELMORIQUE_CONSOLE_STATES", states}}});
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(t.waitForText(step.shown, 8000) && t.waitFor([&] { return !t.termiosAsAtStart(); }))
+                << c.name << "\n"
+                << t.screen();
+            t.send(step.keys);
+        }
+        const bool broke = !c.steps.empty() && c.steps.back().keys == "\x03";
+        if (broke) {
+            ASSERT_TRUE(t.waitForText("Press any key")) << c.name;
+        }
+        EXPECT_EQ(broke ? pressKeysUntilTheEnd(t) : t.waitExit(8000), c.status) << c.name;
+        const std::string found = readFile(states);
+        const std::size_t firstEnd = found.find('\n');
+        ASSERT_NE(firstEnd, std::string::npos) << c.name;
+        EXPECT_EQ(found.substr(firstEnd + 1), found.substr(0, firstEnd + 1)) << c.name;
+        std::remove(states.c_str());
+    }
+}
+
+TEST(WineConsole, IdlePromptUsesNoCpu) {
+    PtyTerminal t(25, 80);
+    t.start({});
+    ASSERT_TRUE(waitForPrompt(t));
+    t.waitFor([] { return false; }, 500);  // the console settles
+    const long before = t.cpuTicks();
+    t.waitFor([] { return false; }, 3000);
+    const long ticks = t.cpuTicks() - before;
+    EXPECT_LE(ticks * 1000 / sysconf(_SC_CLK_TCK), 30) << ticks << " ticks";
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(5000), 0);
+}
+
+TEST(WineConsole, PrinterEchoGoesToThePrinterFile) {
+    const std::string printer = tempPath("printer");
+    std::remove(printer.c_str());
+    PtyTerminal t(25, 80);
+    t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+    ASSERT_TRUE(waitForPrompt(t));
+    t.send("\x10");  // Ctrl+P: the echo goes on at the next check point
+    ASSERT_TRUE(waitUntilIdle(t));
+    t.send("5\r");
+    ASSERT_TRUE(t.waitForText("00000000 00000101"));
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(readFile(printer), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
+    std::remove(printer.c_str());
+}
+
+TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
+    PtyTerminal t(25, 80);
+    t.start({});  // no VELMORIQUE_PRINTER, and wine has no PRN
+    ASSERT_TRUE(waitForPrompt(t));
+    t.send("\x10");
+    t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
+    EXPECT_EQ(t.waitExit(5000), 255);
+    EXPECT_NE(t.screen().find("velmorique: printer PRN: "), std::string::npos) << t.screen();
+}
