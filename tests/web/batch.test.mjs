@@ -146,7 +146,7 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   await page.keyboard.press("a");
   assert.equal(await ended(page), 0);
   assert.doesNotMatch(await page.textContent("#status"), /Paused/);
-  assert.match(await page.textContent("#stdout-note"), /^The last 1,000 of 300,002 lines/);
+  assert.match(await page.textContent("#stdout-note"), /^The last 300 of 300,002 lines/);
   assert.ok((await output(page)).endsWith(lastOfTheHundredThousand));
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#stdout-download")]);
   assert.equal((await readFile(await download.path(), "utf8")).split("\r\n").length, 300003);  // every line

@@ -19,7 +19,7 @@
     scrollbackBlock: 50,  // rows drawn or skipped together
     spoken: 50,           // lines kept in the screen reader's log
     outputWhileRunning: 40,   // lines of standard output drawn while a batch runs: cheap to lay out
-    outputShown: 1000,    // and once it has ended; the download has them all
+    outputShown: 300,     // and once it has ended; the download has them all
     outputDrawInterval: 100,  // ms between two drawings of it while it comes
     readableFont: 12,     // px: below it the screen drops the 4:3 picture for a readable one
     narrowScreen: 600,    // px: a window narrower than this starts on the 40-column screen
@@ -45,7 +45,6 @@
     runStatus: "Loading…",
     output: { chunks: [], lines: 0, drawQueued: false, drawnAt: -Infinity },
     composing: false,
-    storageTimer: 0,
   };
 
   // The screen: rows of spans, one span a run of one attribute; rows scrolled off its top
@@ -538,10 +537,11 @@
   $("printer-clear").addEventListener("click", () => { el.printer.textContent = ""; });
   $("stdout-download").addEventListener("click", () => download(state.output.chunks.join(""), "output.txt"));
 
-  // The text area outlives a reload of the page.
+  // The text area outlives a reload of the page: kept as the page is left or hidden (a
+  // phone may drop a hidden page), not as it is typed into, as reading and storing
+  // megabytes takes a while.
   const storedInput = "velmorique.stdin";
   function keepInput() {
-    clearTimeout(state.storageTimer);
     try {
       sessionStorage.setItem(storedInput, el.stdin.value);
     } catch {
@@ -554,13 +554,13 @@
   } catch {
     // no storage here
   }
-  el.stdin.addEventListener("input", () => {
-    clearTimeout(state.storageTimer);
-    state.storageTimer = setTimeout(keepInput, 400);
-  });
   window.addEventListener("pagehide", keepInput);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") keepInput();
+  });
 
-  // Runs: one at a time. Asking for another while one waits for a key stops it first.
+  // Runs: one at a time. Asking for another while one waits for a key stops it first. The
+  // run starts in a task of its own: taking a long input is work enough for one task.
   function askForRun(run) {
     state.wanted = run;
     if (state.running) {
@@ -569,7 +569,7 @@
     } else if (state.runWaiter) {
       const resolve = state.runWaiter;
       state.runWaiter = null;
-      resolve();
+      setTimeout(resolve);
     }
   }
   function columnsSetting() {
@@ -625,7 +625,7 @@
     document.body.dataset.state = "ended";
     document.body.dataset.status = code;
     setRunStatus(`The program ${how}.${note ? ` ${note}` : ""} Press Enter or Start to run it again.`);
-    drawOutput();
+    drawOutput();  // its last lines, more of them now that it has ended
   }
 
   // The first run is the one the address names; a narrow window takes the 40-column
