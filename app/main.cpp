@@ -6,9 +6,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 
+#include "app/last_resort.h"
 #include "platform/posix/posix_platform.h"
 #include "program/program.h"
 
@@ -68,39 +67,8 @@ int run(int argc, char** argv) {
 
 void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std::strlen(text)); }
 
-// Memory held back from the start. Once the heap is exhausted even the exception that says
-// so, and the way out (the terminal given back, the output written), need some: the
-// new-handler frees this and then reports the failure. A new-handler is process-wide, as a
-// signal handler is, so this is the process's one piece of state of that kind.
-constexpr std::size_t reserveSize = 256 * 1024;
-void* memoryReserve = nullptr;
-
-void onMemoryExhausted() {
-    std::set_new_handler(nullptr);  // from here on a failing allocation throws by itself
-    std::free(memoryReserve);
-    memoryReserve = nullptr;
-    throw std::bad_alloc();
-}
-
 }  // namespace
 
-// What the program cannot handle itself (memory running out, above all) ends it as its other
-// unhandled errors do: the terminal given back on the way out, one line, status 255.
 int main(int argc, char** argv) {
-    memoryReserve = std::malloc(reserveSize);
-    if (memoryReserve == nullptr) {
-        say("velmorique: out of memory\n");
-        return 255;
-    }
-    std::set_new_handler(onMemoryExhausted);
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        say("velmorique: out of memory\n");
-    } catch (const std::exception& failure) {
-        say("velmorique: ");
-        say(failure.what());
-        say("\n");
-    }
-    return 255;
+    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n");
 }

@@ -12,17 +12,13 @@
 
 namespace velmorique {
 
-namespace {
-constexpr std::size_t blockSize = 64 * 1024;
-}
-
 StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals) {
     struct stat info {};
     if (console || fstat(0, &info) != 0 || !S_ISREG(info.st_mode)) return;
     const off_t at = lseek(0, 0, SEEK_CUR);
     if (at < 0) return;
     seekable_ = true;
-    blockStart_ = at;
+    block_ = ReadAheadBlock(at);
 }
 
 bool StandardInput::readable() const {
@@ -31,7 +27,7 @@ bool StandardInput::readable() const {
 }
 
 void StandardInput::giveBackUnconsumed() {
-    if (seekable_) lseek(0, static_cast<off_t>(blockStart_ + static_cast<long long>(position_)), SEEK_SET);
+    if (seekable_) lseek(0, static_cast<off_t>(block_.consumedOffset()), SEEK_SET);
 }
 
 bool StandardInput::retryAfter(int error) {
@@ -45,21 +41,19 @@ ReadResult StandardInput::failure(int error) {
 }
 
 ReadResult StandardInput::fill() {
-    blockStart_ += static_cast<long long>(block_.size());
-    block_.resize(blockSize);
-    position_ = 0;
+    char* const into = block_.nextBlock();
     for (;;) {
-        const ssize_t got = ::read(0, block_.data(), block_.size());
+        const ssize_t got = ::read(0, into, ReadAheadBlock::blockSize);
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (retryAfter(errno)) continue;
-            block_.clear();
+            block_.filled(0);
             return {ReadResult::Kind::interrupted};
         }
         if (got < 0) {
-            block_.clear();
+            block_.filled(0);
             return failure(errno);
         }
-        block_.resize(static_cast<std::size_t>(got));
+        block_.filled(static_cast<std::size_t>(got));
         if (got == 0) return {ReadResult::Kind::endOfInput};
         return {ReadResult::Kind::byte};
     }
@@ -67,11 +61,11 @@ ReadResult StandardInput::fill() {
 
 ReadResult StandardInput::read() {
     if (!seekable_) return readOneByte();
-    if (position_ >= block_.size()) {
+    if (block_.empty()) {
         const ReadResult filled = fill();
         if (filled.kind != ReadResult::Kind::byte) return filled;
     }
-    return {ReadResult::Kind::byte, static_cast<uint8_t>(block_[position_++])};
+    return {ReadResult::Kind::byte, block_.take()};
 }
 
 ReadResult StandardInput::readOneByte() {

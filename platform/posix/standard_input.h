@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shared/read_ahead_block.h"
 #include "platform/standard_handles.h"
 
 namespace velmorique {
@@ -20,9 +21,8 @@ public:
     bool readable() const;
     ReadResult read();
     int failedWith() const { return error_; }  // the errno of the last failed read
-    // What the block holds past the bytes consumed (never more than it holds).
-    std::string_view buffered() const { return {block_.data() + position_, block_.size() - position_}; }
-    void consume(std::size_t count) { position_ += count; }
+    std::string_view buffered() const { return block_.buffered(); }
+    void consume(std::size_t count) { block_.consume(count); }
     // Sets the file offset just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
 
@@ -37,9 +37,7 @@ private:
     Signals& signals_;
     int error_ = 0;
     bool seekable_ = false;
-    long long blockStart_ = 0;  // file offset of block_[0]
-    std::string block_;
-    std::size_t position_ = 0;
+    ReadAheadBlock block_;
 };
 
 }  // namespace velmorique

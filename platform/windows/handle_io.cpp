@@ -9,7 +9,6 @@ namespace velmorique {
 
 namespace {
 
-constexpr std::size_t blockSize = 64 * 1024;
 constexpr DWORD largestWrite = 1 << 30;
 
 // A blocking read or write that a control event may cut short.
@@ -66,13 +65,13 @@ HandleInput::HandleInput(HANDLE handle, bool console, ControlEvents& events) : h
     LARGE_INTEGER at{};
     if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT)) return;
     seekable_ = true;
-    blockStart_ = at.QuadPart;
+    block_ = ReadAheadBlock(at.QuadPart);
 }
 
 void HandleInput::giveBackUnconsumed() {
     if (!seekable_) return;
     LARGE_INTEGER at{};
-    at.QuadPart = blockStart_ + static_cast<long long>(position_);
+    at.QuadPart = block_.consumedOffset();
     SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN);
 }
 
@@ -85,25 +84,23 @@ ReadResult HandleInput::afterFailedRead() {
 }
 
 ReadResult HandleInput::fill() {
-    blockStart_ += static_cast<long long>(block_.size());
-    block_.resize(blockSize);
-    position_ = 0;
+    char* const into = block_.nextBlock();
     DWORD got = 0;
-    if (!ReadFile(handle_, block_.data(), static_cast<DWORD>(block_.size()), &got, nullptr)) {
-        block_.clear();
+    if (!ReadFile(handle_, into, static_cast<DWORD>(ReadAheadBlock::blockSize), &got, nullptr)) {
+        block_.filled(0);
         return afterFailedRead();
     }
-    block_.resize(got);
+    block_.filled(got);
     return {got == 0 ? ReadResult::Kind::endOfInput : ReadResult::Kind::byte};
 }
 
 ReadResult HandleInput::read() {
     if (!seekable_) return readOneByte();
-    if (position_ >= block_.size()) {
+    if (block_.empty()) {
         const ReadResult filled = fill();
         if (filled.kind != ReadResult::Kind::byte) return filled;
     }
-    return {ReadResult::Kind::byte, static_cast<uint8_t>(block_[position_++])};
+    return {ReadResult::Kind::byte, block_.take()};
 }
 
 ReadResult HandleInput::readOneByte() {

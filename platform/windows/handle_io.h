@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/output_block.h"
+#include "platform/shared/read_ahead_block.h"
 #include "platform/standard_handles.h"
 
 namespace velmorique {
@@ -37,8 +38,8 @@ public:
     bool seekable() const { return seekable_; }
     ReadResult read();
     uint32_t failedWith() const { return error_; }
-    std::string_view buffered() const { return {block_.data() + position_, block_.size() - position_}; }
-    void consume(std::size_t count) { position_ += count; }
+    std::string_view buffered() const { return block_.buffered(); }
+    void consume(std::size_t count) { block_.consume(count); }
     // Sets the file pointer just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
 
@@ -51,9 +52,7 @@ private:
     ControlEvents& events_;
     uint32_t error_ = 0;
     bool seekable_ = false;
-    long long blockStart_ = 0;  // file position of block_[0]
-    std::string block_;
-    std::size_t position_ = 0;
+    ReadAheadBlock block_;
 };
 
 class HandleOutput final : public OutputSink {
