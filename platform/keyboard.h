@@ -43,6 +43,10 @@ public:
     virtual void pumpInput() = 0;
     // Blocks until a key press, a signal or a resize arrives: the program's one wait.
     virtual void waitForInput() = 0;
+    // What the watch's requests made of the run: a pause begun or ended, the printer echo
+    // switched. A machine with a place to show such states (a status line) shows them; the
+    // PC itself shows neither, so by default nothing happens.
+    virtual void showIndicators(bool /*paused*/, bool /*printerEcho*/) {}
 
 protected:
     ~Keyboard() = default;

@@ -1,10 +1,8 @@
 #pragma once
 // What only a PC has: the DOS version and break checking, the Ctrl+C handler, the display
 // adapter with its modes, pages, palette and border, the BIOS keyboard's model byte, its
-// enhanced-keyboard flag and Insert-state bit; and, the other way round, what a machine
-// beyond the PC may show of a run's held states. Each default is what a machine without
-// the service reports, so a back end overrides nothing here; the simulated PC overrides
-// them all.
+// enhanced-keyboard flag and Insert-state bit. Each default is what a machine without the
+// service reports, so a back end overrides nothing here; the simulated PC overrides them all.
 #include <cstdint>
 
 #include "platform/screen.h"
@@ -47,10 +45,6 @@ public:
     virtual bool enhancedKeyboard() { return true; }
     virtual uint8_t modelByte() { return 0xFC; }
     virtual void setInsertState(bool) {}
-
-    // The run has started or ended a pause, or switched the printer echo: a machine with a
-    // place to show such states (a status line) shows them; the PC itself shows neither.
-    virtual void showIndicators(bool /*paused*/, bool /*printerEcho*/) {}
 };
 
 }  // namespace velmorique

@@ -81,7 +81,7 @@ void RunControl::serviceRequests() {
         }
     }
     if (state.paused != pausedBefore || printerEcho != printerEchoBefore)
-        platform_.pc.showIndicators(state.paused, printerEcho);
+        platform_.keyboard.showIndicators(state.paused, printerEcho);
 }
 
 void RunControl::takeCheckpoint() {

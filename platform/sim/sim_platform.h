@@ -131,6 +131,7 @@ public:
     void setKeyWatch(KeyWatch* watch) override;
     void pumpInput() override;
     void waitForInput() override;
+    void showIndicators(bool paused, bool printerEcho) override { indicatorsShown.push_back({paused, printerEcho}); }
 
     // The PC's own services.
     DosVersion dosVersion() override { return version; }
@@ -146,7 +147,6 @@ public:
     bool enhancedKeyboard() override { return enhanced; }
     uint8_t modelByte() override { return model; }
     void setInsertState(bool on) override { insertState_ = on; }
-    void showIndicators(bool paused, bool printerEcho) override { indicatorsShown.push_back({paused, printerEcho}); }
 
 private:
     struct Event {

@@ -3,33 +3,19 @@
 #include <string_view>
 
 #include "platform/shared/cp437.h"
+#include "platform/shared/key_meaning.h"
 #include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 
 namespace {
 
-// What one key means to the PC: the make code the keyboard watch sees, the BIOS key it
-// leaves in the buffer (none for shift, lock and system keys), and whether the PC takes it
-// as made with Ctrl whatever is held (the Pause key is Ctrl+Num Lock to the PC).
-struct Meaning {
-    uint8_t makeCode = 0;
-    std::optional<BiosKey> bios;
-    bool ctrl = false;
-};
-
-constexpr Meaning cursorBlock(uint8_t scanCode) { return {scanCode, BiosKey{extendedPrefix, scanCode}}; }
-constexpr Meaning extended(uint8_t scanCode) { return {scanCode, BiosKey{0, scanCode}}; }
-constexpr Meaning watchOnly(uint8_t makeCode) { return {makeCode, std::nullopt}; }
-constexpr Meaning character(uint8_t c, uint8_t scanCode) { return {scanCode, BiosKey{c, scanCode}}; }
+using namespace keyMeaning;
 
 // Modified keys that a terminal sends as sequences the back end does not know: a key the
 // editor has no action for.
 constexpr Meaning otherKey = extended(scan::unassigned);
-constexpr Meaning breakKey{scan::scrollLock, BiosKey{0, 0}, true};
-constexpr Meaning pauseKey{scan::numLock, std::nullopt, true};
-constexpr Meaning printScreenKey{scan::printScreen, BiosKey{0, scan::ctrlPrintScreen}, true};  // also key 72h
-constexpr Meaning lineFeed = character(0x0A, scan::j);                                         // Ctrl+Enter, as Ctrl+J
+constexpr Meaning lineFeed = character(0x0A, scan::j);                             // Ctrl+Enter, as Ctrl+J
 constexpr Meaning ctrlBackspace{scan::backspace, BiosKey{0x7F, scan::backspace}};  // 7Fh as a character, not Del
 
 // What Shift or Alt make of a key.

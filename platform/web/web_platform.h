@@ -20,11 +20,7 @@
 
 namespace velmorique {
 
-class WebPlatform final : public Process,
-                          public StandardHandles,
-                          public Keyboard,
-                          public PcServices,
-                          private OutputSink {
+class WebPlatform final : public Process, public StandardHandles, public Keyboard, private OutputSink {
 public:
     // A batch's output reaches the page in blocks this large: few enough calls into the
     // page, and each well inside a slice.
@@ -42,7 +38,7 @@ public:
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;
 
-    Platform platform() { return {*this, *this, screen_, *this, *this, attention_, block_}; }
+    Platform platform() { return {*this, *this, screen_, *this, pc_, attention_, block_}; }
 
     // Why a batch run ended without taking its last entry, when its input explains it: a
     // sentence for the page's status line, or nothing.
@@ -69,8 +65,7 @@ public:
     void setKeyWatch(KeyWatch* watch) override { keys_.setWatch(watch); }
     void pumpInput() override;
     void waitForInput() override;
-
-    // The PC's own services: only the indicators, which the page shows on its status line.
+    // Shown on the page's status line; a paste waits while the run is paused.
     void showIndicators(bool paused, bool printerEcho) override;
 
 private:
@@ -87,6 +82,7 @@ private:
     RunRequest request_;
     Attention& attention_;
     OutputBlock& block_;
+    PcServices pc_;  // what a machine without the PC's own services reports
     std::size_t inputPos_ = 0;
     std::size_t nextLook_ = inputBetweenLooks;
     bool inputEnded_ = false;

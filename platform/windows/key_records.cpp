@@ -4,32 +4,18 @@
 #include <optional>
 
 #include "platform/shared/cp437.h"
+#include "platform/shared/key_meaning.h"
 #include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 
 namespace {
 
-// What a key means to the PC: the make code the keyboard watch sees, the BIOS key it leaves
-// in the buffer (none for shift, lock and system keys), and whether the PC takes it as made
-// with Ctrl whatever is held (the Pause key is Ctrl+Num Lock to the PC).
-struct Meaning {
-    uint8_t makeCode = 0;
-    std::optional<BiosKey> bios;
-    bool ctrl = false;
-};
-
-constexpr Meaning cursorBlock(uint8_t scanCode) { return {scanCode, BiosKey{extendedPrefix, scanCode}}; }
-constexpr Meaning extended(uint8_t scanCode) { return {scanCode, BiosKey{0, scanCode}}; }
-constexpr Meaning watchOnly(uint8_t makeCode) { return {makeCode, std::nullopt}; }
-constexpr Meaning character(uint8_t c, uint8_t scanCode) { return {scanCode, BiosKey{c, scanCode}}; }
+using namespace keyMeaning;
 
 // A key the editor has no action for (Alt+key, Shift+F1, Ctrl+Up...), as the other back ends
 // deliver it; the watch still sees the key's own make code.
 constexpr Meaning otherKey(uint8_t makeCode) { return {makeCode, BiosKey{0, scan::unassigned}}; }
-constexpr Meaning breakKey{scan::scrollLock, BiosKey{0, 0}, true};
-constexpr Meaning pauseKey{scan::numLock, std::nullopt, true};
-constexpr Meaning printScreenKey{scan::printScreen, BiosKey{0, scan::ctrlPrintScreen}, true};  // also key 72h
 
 // What Shift or Alt make of a key.
 enum class Modified : uint8_t {
