@@ -61,11 +61,7 @@ ReadResult StandardInput::fill() {
 
 ReadResult StandardInput::read() {
     if (!seekable_) return readOneByte();
-    if (block_.empty()) {
-        const ReadResult filled = fill();
-        if (filled.kind != ReadResult::Kind::byte) return filled;
-    }
-    return {ReadResult::Kind::byte, block_.take()};
+    return block_.takeOrFill([this] { return fill(); });
 }
 
 ReadResult StandardInput::readOneByte() {

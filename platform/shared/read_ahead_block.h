@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/standard_handles.h"
+
 namespace velmorique {
 
 class ReadAheadBlock {
@@ -31,6 +33,17 @@ public:
         return bytes_.data();
     }
     void filled(std::size_t count) { bytes_.resize(count); }
+
+    // The next byte, reading the next block through fill() once every byte is taken; when
+    // fill() brings none (the end, an interruption, a failure), what it says is the answer.
+    template <class Fill>
+    ReadResult takeOrFill(Fill&& fill) {
+        if (empty()) {
+            const ReadResult filled = fill();
+            if (filled.kind != ReadResult::Kind::byte) return filled;
+        }
+        return {ReadResult::Kind::byte, take()};
+    }
 
 private:
     long long blockStart_;  // file offset of the block's first byte

@@ -96,11 +96,7 @@ ReadResult HandleInput::fill() {
 
 ReadResult HandleInput::read() {
     if (!seekable_) return readOneByte();
-    if (block_.empty()) {
-        const ReadResult filled = fill();
-        if (filled.kind != ReadResult::Kind::byte) return filled;
-    }
-    return {ReadResult::Kind::byte, block_.take()};
+    return block_.takeOrFill([this] { return fill(); });
 }
 
 ReadResult HandleInput::readOneByte() {

@@ -38,6 +38,9 @@ struct CellColour {
     int background;
 };
 
+// The palette indices of the PC colours the program draws in.
+inline constexpr int yellow = 11, brightWhite = 15, black = 0;
+
 class PtyTerminal {
 public:
     PtyTerminal(int rows, int columns);

@@ -12,8 +12,6 @@ using namespace velmorique::e2e;
 
 namespace {
 
-constexpr int yellow = 11, brightWhite = 15, black = 0;
-
 void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
     const CellColour c = t.colour(row, column);
     EXPECT_FALSE(c.defaultForeground) << row << "," << column;

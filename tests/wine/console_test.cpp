@@ -15,8 +15,6 @@ using namespace velmorique::e2e;
 
 namespace {
 
-constexpr int yellow = 11, brightWhite = 15, black = 0;
-
 // Wine draws the console's black background as the terminal's own.
 void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
     const CellColour c = t.colour(row, column);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace velmorique;
 
@@ -29,4 +30,33 @@ TEST(ReadAheadBlock, TheOffsetFollowsWhatWasConsumedAcrossBlocks) {
     EXPECT_TRUE(block.empty());
     EXPECT_EQ(block.buffered(), "");
     EXPECT_EQ(block.consumedOffset(), 107);
+}
+
+TEST(ReadAheadBlock, ReadsTheNextBlockOnlyWhenEveryByteIsTaken) {
+    ReadAheadBlock block;
+    std::vector<ReadResult> answers = {{ReadResult::Kind::interrupted},
+                                       {ReadResult::Kind::byte},
+                                       {ReadResult::Kind::failure, 0, DeviceCondition::other}};
+    int fills = 0;
+    const auto fill = [&] {
+        const ReadResult answer = answers.at(fills++);
+        char* const into = block.nextBlock();
+        if (answer.kind != ReadResult::Kind::byte) {
+            block.filled(0);
+            return answer;
+        }
+        std::memcpy(into, "ab", 2);
+        block.filled(2);
+        return answer;
+    };
+    EXPECT_EQ(block.takeOrFill(fill).kind, ReadResult::Kind::interrupted);  // cut short: nothing taken
+    const ReadResult a = block.takeOrFill(fill);
+    EXPECT_EQ(a.kind, ReadResult::Kind::byte);
+    EXPECT_EQ(a.byte, 'a');
+    EXPECT_EQ(block.takeOrFill(fill).byte, 'b');
+    EXPECT_EQ(fills, 2);  // the second byte came from the block already read
+    const ReadResult failed = block.takeOrFill(fill);
+    EXPECT_EQ(failed.kind, ReadResult::Kind::failure);
+    EXPECT_EQ(failed.condition, DeviceCondition::other);
+    EXPECT_EQ(block.consumedOffset(), 2);
 }
