@@ -15,6 +15,11 @@ using namespace velmorique::e2e;
 
 namespace {
 
+// How long a wait may last: starting wine takes seconds, and many more when a loaded machine
+// starts several at once. A wait ends as soon as what it waits for holds, so a passing test
+// never waits this long.
+constexpr int wineWaitMs = 30000;
+
 // Wine draws the console's black background as the terminal's own.
 void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
     const CellColour c = t.colour(row, column);
@@ -26,7 +31,7 @@ void expectColour(const PtyTerminal& t, int row, int column, int foreground) {
 // The prompt, with the terminal raw: wine's console takes the terminal's keys raw only once
 // the program first waits for one, and until then the terminal's line discipline has them.
 bool waitForPrompt(PtyTerminal& t) {
-    return t.waitForText("Dec...:", 5000) && t.waitFor([&] { return !t.termiosAsAtStart(); });
+    return t.waitForText("Dec...:", wineWaitMs) && t.waitFor([&] { return !t.termiosAsAtStart(); });
 }
 
 // The program has taken what was sent and waits for more: asleep in wine's wait for its
@@ -54,7 +59,7 @@ std::optional<int> pressKeysUntilTheEnd(PtyTerminal& t) {
 TEST(WineConsole, CommandLineNumberInColour) {
     PtyTerminal t(25, 80);
     t.start({.arguments = {"1000"}});
-    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
     EXPECT_EQ(t.row(1), banner);
     EXPECT_EQ(t.row(2), "");
     EXPECT_EQ(t.row(3), "00000011 11101000");
@@ -73,7 +78,7 @@ TEST(WineConsole, GlyphBytesAppearAsTheirGlyphs) {
     t.send("\x01");
     ASSERT_TRUE(t.waitForText("Dec...:  \u263a")) << t.screen();
     t.send("\r\r");
-    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
 }
 
 TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
@@ -107,7 +112,7 @@ TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
         EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
         expectColour(t, 4, 1, brightWhite);
         t.send("\r");
-        EXPECT_EQ(t.waitExit(5000), 0);
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
     }
 }
 
@@ -137,7 +142,7 @@ TEST(WineConsole, CtrlSPausesUntilAKeyThePromptNeverSees) {
     ASSERT_TRUE(t.waitForText("00000000 00000101")) << t.screen();
     EXPECT_EQ(t.row(3), "Dec...:  5");
     t.send("\r");
-    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
 }
 
 // What the program leaves in the console is seen by the next program in it: a probe in
@@ -170,7 +175,7 @@ TEST(WineConsole, EveryEndGivesTheConsoleBackAndEndsWithItsStatus) {
         PtyTerminal t(25, 80);
         t.start({.arguments = c.arguments, .environment = {{"VELMORIQUE_CONSOLE_STATES", states}}});
         for (const Step& step : c.steps) {
-            ASSERT_TRUE(t.waitForText(step.shown, 8000) && t.waitFor([&] { return !t.termiosAsAtStart(); }))
+            ASSERT_TRUE(t.waitForText(step.shown, wineWaitMs) && t.waitFor([&] { return !t.termiosAsAtStart(); }))
                 << c.name << "\n"
                 << t.screen();
             t.send(step.keys);
@@ -179,7 +184,7 @@ TEST(WineConsole, EveryEndGivesTheConsoleBackAndEndsWithItsStatus) {
         if (broke) {
             ASSERT_TRUE(t.waitForText("Press any key")) << c.name;
         }
-        EXPECT_EQ(broke ? pressKeysUntilTheEnd(t) : t.waitExit(8000), c.status) << c.name;
+        EXPECT_EQ(broke ? pressKeysUntilTheEnd(t) : t.waitExit(wineWaitMs), c.status) << c.name;
         const std::string found = readFile(states);
         const std::size_t firstEnd = found.find('\n');
         ASSERT_NE(firstEnd, std::string::npos) << c.name;
@@ -198,7 +203,7 @@ TEST(WineConsole, IdlePromptUsesNoCpu) {
     const long ticks = t.cpuTicks() - before;
     EXPECT_LE(ticks * 1000 / sysconf(_SC_CLK_TCK), 30) << ticks << " ticks";
     t.send("\r");
-    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
 }
 
 TEST(WineConsole, PrinterEchoGoesToThePrinterFile) {
@@ -212,7 +217,7 @@ TEST(WineConsole, PrinterEchoGoesToThePrinterFile) {
     t.send("5\r");
     ASSERT_TRUE(t.waitForText("00000000 00000101"));
     t.send("\r");
-    EXPECT_EQ(t.waitExit(5000), 0);
+    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
     EXPECT_EQ(readFile(printer), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
     std::remove(printer.c_str());
 }
@@ -223,6 +228,6 @@ TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
     ASSERT_TRUE(waitForPrompt(t));
     t.send("\x10");
     t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
-    EXPECT_EQ(t.waitExit(5000), 255);
+    EXPECT_EQ(t.waitExit(wineWaitMs), 255);
     EXPECT_NE(t.screen().find("velmorique: printer PRN: "), std::string::npos) << t.screen();
 }
