@@ -231,3 +231,42 @@ TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
     EXPECT_EQ(t.waitExit(wineWaitMs), 255);
     EXPECT_NE(t.screen().find("velmorique: printer PRN: "), std::string::npos) << t.screen();
 }
+
+// The echo switches with Ctrl+P where it stands among the keys, however soon the next ones
+// follow: wine's console hands over at once what was typed meanwhile (and its first beep
+// takes a while). Enter writes the entry to the printer when the echo is on then.
+TEST(WineConsole, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
+    struct Case {
+        const char* typed;  // in one write, as keys typed faster than the program takes them
+        const char* lastResult;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"\x10"
+         "5\r",
+         "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
+        {"12\x10"
+         "34\r",
+         "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
+        {"\x10"
+         "5\r\x10"
+         "6\r",
+         "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
+        {"\x10\x10"
+         "5\r",
+         "00000000 00000101", ""},  // on and off again: nothing printed
+    };
+    for (const Case& c : cases) {
+        const std::string printer = tempPath("printer_typed_at_once");
+        std::remove(printer.c_str());
+        PtyTerminal t(25, 80);
+        t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send(c.typed);
+        ASSERT_TRUE(t.waitForText(c.lastResult)) << c.lastResult << "\n" << t.screen();
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0) << c.lastResult;
+        EXPECT_EQ(readFile(printer), c.printed) << c.lastResult;
+        std::remove(printer.c_str());
+    }
+}
