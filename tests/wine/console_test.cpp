@@ -270,3 +270,21 @@ TEST(WineConsole, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
         std::remove(printer.c_str());
     }
 }
+
+// With standard input redirected no key is awaited after "*Break*": the run ends on a fresh
+// line, so what the shell writes next starts below it. (Once the output has scrolled the
+// terminal, wine draws the console a row off; README says so.)
+TEST(WineConsole, BreakWithRedirectedInputEndsOnAFreshLine) {
+    PtyTerminal t(25, 80);
+    // An entry that never ends, from a writer that outlives the interrupt.
+    t.start({.stdinCommand = "trap '' INT; exec yes 1"});
+    ASSERT_TRUE(t.waitForText("Dec...:  1", wineWaitMs));
+    t.send("\x03");
+    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    int breakRow = 0;
+    for (int row = 1; row <= 25; ++row)
+        if (t.row(row).ends_with("*Break*")) breakRow = row;
+    ASSERT_NE(breakRow, 0) << t.screen();
+    EXPECT_EQ(t.cursorRow(), breakRow + 1) << t.screen();
+    EXPECT_EQ(t.cursorColumn(), 1);
+}
