@@ -288,3 +288,41 @@ TEST(WineConsole, BreakWithRedirectedInputEndsOnAFreshLine) {
     EXPECT_EQ(t.cursorRow(), breakRow + 1) << t.screen();
     EXPECT_EQ(t.cursorColumn(), 1);
 }
+
+// Ctrl+P, an entry, and the end of the run, with the printer named.
+std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
+    t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+    if (!waitForPrompt(t)) return std::nullopt;
+    t.send("\x10");
+    if (!waitUntilIdle(t)) return std::nullopt;
+    t.send("5\r");
+    const auto shown = [&](const char* text) { return t.screen().find(text) != std::string::npos; };
+    if (!t.waitFor([&] { return shown("00000000 00000101") || shown("velmorique: "); })) return std::nullopt;
+    t.send("\r");
+    return t.waitExit(wineWaitMs);
+}
+
+// Devices are printers as files are: the console (the echo shows where the console's cursor
+// is), NUL, by any spelling the system takes; one the machine lacks is a failing device.
+TEST(WineConsole, DevicesArePrinters) {
+    struct Case {
+        const char* printer;
+        int status;
+    };
+    const Case cases[] = {{"CON", 0}, {"con", 0}, {"\\\\.\\CON", 0}, {"NUL", 0}, {"\\\\.\\NUL", 0}, {"LPT1", 255}};
+    for (const Case& c : cases) {
+        PtyTerminal t(25, 80);
+        EXPECT_EQ(echoOneEntry(t, c.printer), c.status) << c.printer << "\n" << t.screen();
+        const bool reported =
+            t.screen().find(std::string("velmorique: printer ") + c.printer + ": ") != std::string::npos;
+        EXPECT_EQ(reported, c.status != 0) << c.printer << "\n" << t.screen();
+    }
+}
+
+TEST(WineConsole, PrinterFileIsAppendedTo) {
+    const std::string printer = writeTemp("printer_kept", "kept\r\n");
+    PtyTerminal t(25, 80);
+    EXPECT_EQ(echoOneEntry(t, printer), 0) << t.screen();
+    EXPECT_EQ(readFile(printer), "kept\r\n5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
+    std::remove(printer.c_str());
+}
