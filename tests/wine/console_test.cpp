@@ -296,37 +296,30 @@ TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
 // takes a while). Enter writes the entry to the printer when the echo is on then.
 TEST(WineConsole, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
     struct Case {
-        const char* typed;  // in one write, as keys typed faster than the program takes them
+        std::string typed;  // in one write, as keys typed faster than the program takes them
         const char* lastResult;
         const char* printed;
     };
+    const std::string ctrlP = "\x10";
     const Case cases[] = {
-        {"\x10"
-         "5\r",
-         "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
-        {"12\x10"
-         "34\r",
-         "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
-        {"\x10"
-         "5\r\x10"
-         "6\r",
-         "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
-        {"\x10\x10"
-         "5\r",
-         "00000000 00000101", ""},  // on and off again: nothing printed
+        {ctrlP + "5\r", "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
+        {"12" + ctrlP + "34\r", "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
+        {ctrlP + "5\r" + ctrlP + "6\r", "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
+        {ctrlP + ctrlP + "5\r", "00000000 00000101", ""},  // on and off again: nothing printed
     };
     for (const Case& c : cases) {
         const std::string printer = tempPath("printer_typed_at_once");
-        std::remove(printer.c_str());
-        PtyTerminal t(25, 80);
-        t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
-        ASSERT_TRUE(waitForPrompt(t));
-        t.send(c.typed);
-        ASSERT_TRUE(t.waitForText(c.lastResult)) << c.lastResult << "\n" << t.screen();
-        t.send("\r");
-        EXPECT_EQ(t.waitExit(wineWaitMs), 0) << c.lastResult;
-        EXPECT_EQ(readFile(printer), c.printed) << c.lastResult;
-        std::remove(printer.c_str());
+        underWine([&](PtyTerminal& t) {
+            std::remove(printer.c_str());
+            t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+            ASSERT_TRUE(waitForPrompt(t));
+            t.send(c.typed);
+            ASSERT_TRUE(t.waitForText(c.lastResult)) << c.lastResult << "\n" << t.screen();
+            t.send("\r");
+            EXPECT_EQ(t.waitExit(wineWaitMs), 0) << c.lastResult;
+            EXPECT_EQ(readFile(printer), c.printed) << c.lastResult;
+            std::remove(printer.c_str());
+        });
     }
 }
 
@@ -334,19 +327,22 @@ TEST(WineConsole, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
 // line, so what the shell writes next starts below it. (Once the output has scrolled the
 // terminal, wine draws the console a row off; README says so.)
 TEST(WineConsole, BreakWithRedirectedInputEndsOnAFreshLine) {
-    PtyTerminal t(25, 80);
-    // An entry that never ends, from a writer that outlives the interrupt.
-    t.start({.stdinCommand = "trap '' INT; exec yes 1"});
-    ASSERT_TRUE(t.waitForText("Dec...:  1", wineWaitMs));
-    t.send("\x03");
-    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
-    int breakRow = 0;
-    for (int row = 1; row <= 25; ++row)
-        if (t.row(row).ends_with("*Break*")) breakRow = row;
-    ASSERT_NE(breakRow, 0) << t.screen();
-    EXPECT_EQ(t.cursorRow(), breakRow + 1) << t.screen();
-    EXPECT_EQ(t.cursorColumn(), 1);
+    underWine([&](PtyTerminal& t) {
+        // An entry that never ends, from a writer that outlives the interrupt.
+        t.start({.stdinCommand = "trap '' INT; exec yes 1"});
+        ASSERT_TRUE(t.waitForText("Dec...:  1", wineWaitMs));
+        t.send("\x03");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+        int breakRow = 0;
+        for (int row = 1; row <= 25; ++row)
+            if (t.row(row).ends_with("*Break*")) breakRow = row;
+        ASSERT_NE(breakRow, 0) << t.screen();
+        EXPECT_EQ(t.cursorRow(), breakRow + 1) << t.screen();
+        EXPECT_EQ(t.cursorColumn(), 1);
+    });
 }
+
+namespace {
 
 // Ctrl+P, an entry, and the end of the run, with the printer named.
 std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
@@ -361,6 +357,8 @@ std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
     return t.waitExit(wineWaitMs);
 }
 
+}  // namespace
+
 // Devices are printers as files are: the console (the echo shows where the console's cursor
 // is), NUL, by any spelling the system takes; one the machine lacks is a failing device.
 TEST(WineConsole, DevicesArePrinters) {
@@ -370,18 +368,20 @@ TEST(WineConsole, DevicesArePrinters) {
     };
     const Case cases[] = {{"CON", 0}, {"con", 0}, {"\\\\.\\CON", 0}, {"NUL", 0}, {"\\\\.\\NUL", 0}, {"LPT1", 255}};
     for (const Case& c : cases) {
-        PtyTerminal t(25, 80);
-        EXPECT_EQ(echoOneEntry(t, c.printer), c.status) << c.printer << "\n" << t.screen();
-        const bool reported =
-            t.screen().find(std::string("velmorique: printer ") + c.printer + ": ") != std::string::npos;
-        EXPECT_EQ(reported, c.status != 0) << c.printer << "\n" << t.screen();
+        underWine([&](PtyTerminal& t) {
+            EXPECT_EQ(echoOneEntry(t, c.printer), c.status) << c.printer << "\n" << t.screen();
+            const std::string report = std::string("velmorique: printer ") + c.printer + ": ";
+            EXPECT_EQ(t.screen().find(report) != std::string::npos, c.status != 0) << c.printer << "\n" << t.screen();
+        });
     }
 }
 
 TEST(WineConsole, PrinterFileIsAppendedTo) {
-    const std::string printer = writeTemp("printer_kept", "kept\r\n");
-    PtyTerminal t(25, 80);
-    EXPECT_EQ(echoOneEntry(t, printer), 0) << t.screen();
-    EXPECT_EQ(readFile(printer), "kept\r\n5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
-    std::remove(printer.c_str());
+    const std::string printer = tempPath("printer_kept");
+    underWine([&](PtyTerminal& t) {
+        writeTemp("printer_kept", "kept\r\n");
+        EXPECT_EQ(echoOneEntry(t, printer), 0) << t.screen();
+        EXPECT_EQ(readFile(printer), "kept\r\n5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
+        std::remove(printer.c_str());
+    });
 }
