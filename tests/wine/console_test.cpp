@@ -385,3 +385,19 @@ TEST(WineConsole, PrinterFileIsAppendedTo) {
         std::remove(printer.c_str());
     });
 }
+
+// Ctrl+S pauses before the keys typed after it are taken, however soon they follow: the
+// first of them resumes and is not seen by the prompt.
+TEST(WineConsole, CtrlSTypedAheadPausesBeforeTheKeysAfterIt) {
+    underWine([&](PtyTerminal& t) {
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send(
+            "1\x13"
+            "a5\r");
+        ASSERT_TRUE(t.waitForText("00000000 00001111")) << t.screen();
+        EXPECT_EQ(t.row(3), "Dec...:  15");
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    });
+}
