@@ -344,15 +344,21 @@ TEST(WineConsole, BreakWithRedirectedInputEndsOnAFreshLine) {
 
 namespace {
 
-// Ctrl+P, an entry, and the end of the run, with the printer named.
+// Ctrl+P, an entry, and the end of the run, with the printer named: the exit status, or
+// nothing (and a failure that says where it stopped).
 std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
     t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
-    if (!waitForPrompt(t)) return std::nullopt;
+    const auto stopped = [&](const char* where) {
+        ADD_FAILURE() << printer << ": " << where << "\n" << t.screen();
+        return std::nullopt;
+    };
+    if (!waitForPrompt(t)) return stopped("no prompt");
     t.send("\x10");
-    if (!waitUntilIdle(t)) return std::nullopt;
+    if (!waitUntilIdle(t)) return stopped("Ctrl+P not taken");
     t.send("5\r");
     const auto shown = [&](const char* text) { return t.screen().find(text) != std::string::npos; };
-    if (!t.waitFor([&] { return shown("00000000 00000101") || shown("velmorique: "); })) return std::nullopt;
+    if (!t.waitFor([&] { return shown("00000000 00000101") || shown("velmorique: "); }, wineWaitMs))
+        return stopped("no result");
     t.send("\r");
     return t.waitExit(wineWaitMs);
 }
