@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -344,12 +346,12 @@ TEST(WineConsole, BreakWithRedirectedInputEndsOnAFreshLine) {
 
 namespace {
 
-// Ctrl+P, an entry, and the end of the run, with the printer named: the exit status, or
-// nothing (and a failure that says where it stopped).
-std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
-    t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+// Ctrl+P, an entry, and the end of the run, with the environment given (the printer named
+// in it): the exit status, or nothing (and a failure that says where it stopped).
+std::optional<int> echoOneEntry(PtyTerminal& t, const std::map<std::string, std::string>& environment) {
+    t.start({.environment = environment});
     const auto stopped = [&](const char* where) {
-        ADD_FAILURE() << printer << ": " << where << "\n" << t.screen();
+        ADD_FAILURE() << where << "\n" << t.screen();
         return std::nullopt;
     };
     if (!waitForPrompt(t)) return stopped("no prompt");
@@ -362,6 +364,59 @@ std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
     t.send("\r");
     return t.waitExit(wineWaitMs);
 }
+
+std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
+    return echoOneEntry(t, {{"VELMORIQUE_PRINTER", printer}});
+}
+
+// A wine prefix of its own whose LPT1 (and so PRN) is the given file, as wine names a
+// machine's printer port. Its files are the shared prefix's, linked, but for the registry,
+// which wine writes.
+class PrefixWithAPrinterPort {
+public:
+    explicit PrefixWithAPrinterPort(const std::string& port) : path_(tempPath("prefix_with_a_printer_port")) {
+        namespace fs = std::filesystem;
+        const std::string shared = sharedPrefix();
+        fs::remove_all(path_);
+        // Its drive letters stay links: z: is the whole file system.
+        fs::copy(shared, path_,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
+        for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
+            fs::remove(path_ + "/" + registry);
+            fs::copy_file(shared + "/" + registry, path_ + "/" + registry);
+        }
+        fs::create_symlink(port, path_ + "/dosdevices/lpt1");
+    }
+    ~PrefixWithAPrinterPort() {
+        const std::string stop = "WINEPREFIX='" + path_ + "' '" + wineServer() + "' -k";
+        if (std::system(stop.c_str()) == -1) std::perror("wineserver -k");
+        std::filesystem::remove_all(path_);
+    }
+    PrefixWithAPrinterPort(const PrefixWithAPrinterPort&) = delete;
+    PrefixWithAPrinterPort& operator=(const PrefixWithAPrinterPort&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    // The one tools/wine_run.sh runs in, made by a run if it is not there yet.
+    static std::string sharedPrefix() {
+        if (const char* named = std::getenv("WINEPREFIX")) return named;
+        const char* temporary = std::getenv("TMPDIR");
+        const std::string prefix =
+            std::string(temporary ? temporary : "/tmp") + "/velmorique-wine-" + std::to_string(getuid());
+        if (!std::filesystem::exists(prefix + "/system.reg")) {
+            const std::string make = std::string("'") + VELMORIQUE_WINE_RUN + "' cmd.exe /c exit >/dev/null 2>&1";
+            if (std::system(make.c_str()) != 0) ADD_FAILURE() << "no wine prefix made: " << make;
+        }
+        return prefix;
+    }
+    static std::string wineServer() {
+        const char* loader = std::getenv("VELMORIQUE_WINE");
+        return (std::filesystem::path(loader ? loader : "/usr/lib/wine/wine64").parent_path() / "wineserver").string();
+    }
+
+    std::string path_;
+};
 
 }  // namespace
 
@@ -406,4 +461,27 @@ TEST(WineConsole, CtrlSTypedAheadPausesBeforeTheKeysAfterIt) {
         t.send("\r");
         EXPECT_EQ(t.waitExit(wineWaitMs), 0);
     });
+}
+
+// Where the machine has a printer port, LPT1 is the printer, and PRN with it when
+// VELMORIQUE_PRINTER is unset.
+TEST(WineConsole, PrinterPortIsThePrinterWhereTheMachineHasOne) {
+    const std::string port = tempPath("printer_port");
+    const PrefixWithAPrinterPort prefix(port);
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+    };
+    const Case cases[] = {
+        {"LPT1", {{"WINEPREFIX", prefix.path()}, {"VELMORIQUE_PRINTER", "LPT1"}}},
+        {"PRN, unset", {{"WINEPREFIX", prefix.path()}}},
+    };
+    for (const Case& c : cases) {
+        underWine([&](PtyTerminal& t) {
+            writeTemp("printer_port", "");
+            EXPECT_EQ(echoOneEntry(t, c.environment), 0) << c.name << "\n" << t.screen();
+            EXPECT_EQ(readFile(port), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n") << c.name;
+        });
+    }
+    std::remove(port.c_str());
 }
