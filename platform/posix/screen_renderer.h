@@ -15,6 +15,10 @@ struct RendererOptions {
     bool utf8 = true;
     bool colour = true;     // off with NO_COLOR
     bool teletype = false;  // TERM=dumb
+    // The keypad's transmit mode, on and off, as terminfo gives them (smkx, rmkx): the mode
+    // its key strings describe, on while the program reads keys.
+    std::string keypadOn;
+    std::string keypadOff;
 };
 
 class ScreenRenderer {
@@ -37,6 +41,9 @@ public:
     virtual void redraw() = 0;
     // Leaves the terminal as found.
     virtual void finish() = 0;
+    // The program reads keys: the keypad in the mode its key strings describe, from now
+    // until every end, and again whenever the terminal is taken back.
+    virtual void readKeys() {}
     // The bytes that give the terminal back, for a fatal signal's handler.
     virtual std::string_view resetBytes() const = 0;
 

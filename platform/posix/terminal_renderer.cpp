@@ -28,6 +28,7 @@ int shapeCode(CursorShape shape) {
 
 TerminalRenderer::TerminalRenderer(RendererOptions options, int terminalRows, int terminalColumns)
     : options_(options),
+      reset_(std::string(terminalReset) + options.keypadOff),
       grid_(modelSize(terminalRows), modelSize(terminalColumns)),
       rowOffset_(std::max(terminalRows - grid_.rows(), 0)) {}
 
@@ -49,6 +50,13 @@ std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
 void TerminalRenderer::start() {
     out_ += "\x1b[?7l";
     givenBack_ = false;
+    if (readingKeys_) out_ += options_.keypadOn;
+}
+
+void TerminalRenderer::readKeys() {
+    if (readingKeys_) return;
+    readingKeys_ = true;
+    out_ += options_.keypadOn;
 }
 
 void TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
@@ -135,6 +143,7 @@ void TerminalRenderer::showCursorAsWanted() {
 
 void TerminalRenderer::finish() {
     out_ += terminalReset;
+    if (readingKeys_) out_ += options_.keypadOff;
     givenBack_ = true;
     termRow_ = 0;
     attribute_ = -1;
@@ -178,8 +187,6 @@ void TerminalRenderer::redraw() {
         drawWrittenCells(row);
     }
 }
-
-std::string_view TerminalRenderer::resetBytes() const { return terminalReset; }
 
 bool TerminalRenderer::rowHasText(uint8_t row) const {
     for (int c = 1; c <= grid_.columns(); ++c) {

@@ -13,6 +13,8 @@
 //   CSI 4 SP q / 2 / 0 underline (overwrite), block (insert), the terminal's default at the end
 //   BEL                the beep
 //   CSI 6 n            cursor-position report, asked once at start
+//   smkx / rmkx        the keypad's transmit mode as terminfo gives it, on from the first
+//                      key read until every end: the mode its key strings describe
 // It keeps a copy of the cells written (the grid every back end keeps), so the screen can
 // be drawn again after the program was stopped and the terminal used by others meanwhile.
 // Scrolled-in rows are painted with blanks explicitly: terminals differ on
@@ -47,7 +49,8 @@ public:
     void redraw() override;
     // Region, autowrap, cursor shape and visibility, colours as usually found.
     void finish() override;
-    std::string_view resetBytes() const override;
+    std::string_view resetBytes() const override { return reset_; }
+    void readKeys() override;
     std::string take() override;
     std::string takeLast() override;
 
@@ -63,6 +66,8 @@ private:
     bool rowHasText(uint8_t row) const;
 
     RendererOptions options_;
+    std::string reset_;  // the reset sequence, and the keypad's normal mode
+    bool readingKeys_ = false;
     CellGrid grid_;
     int rowOffset_ = 0;
     // What the terminal shows now, as far as the bytes sent so far tell.
