@@ -224,8 +224,8 @@ namespace {
 // transmit mode where terminfo describes it (xterm, rxvt, st, screen and tmux all switch),
 // and as found where no entry is installed. "" where the terminal has no such key.
 enum Column { xterm, xtermTransmit, rxvt, st, stTransmit, linuxConsole, screen, tmux, columns };
-constexpr const char* columnNames[columns] = {"xterm",        "xterm keypad transmit", "rxvt-unicode", "st",
-                                              "st keypad transmit", "Linux console", "screen",       "tmux"};
+constexpr const char* columnNames[columns] = {
+    "xterm", "xterm keypad transmit", "rxvt-unicode", "st", "st keypad transmit", "Linux console", "screen", "tmux"};
 
 struct TerminalRow {
     const char* key;
@@ -253,8 +253,12 @@ TEST(KeyDecoder, EveryTerminalsBytesForEveryKeyOfTheKeyTable) {
         {"End", {0xE0, 0x4F}, {e + "[F", e + "OF", e + "[8~", e + "[4~", e + "[4~", e + "[4~", e + "[4~", e + "[4~"}},
         {"Ins", {0xE0, 0x52}, {e + "[2~", e + "[2~", e + "[2~", e + "[4h", e + "[2~", e + "[2~", e + "[2~", e + "[2~"}},
         {"Del", {0xE0, 0x53}, {e + "[3~", e + "[3~", e + "[3~", e + "[P", e + "[3~", e + "[3~", e + "[3~", e + "[3~"}},
-        {"PgUp", {0xE0, 0x49}, {e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~"}},
-        {"PgDn", {0xE0, 0x51}, {e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~"}},
+        {"PgUp",
+         {0xE0, 0x49},
+         {e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~", e + "[5~"}},
+        {"PgDn",
+         {0xE0, 0x51},
+         {e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~", e + "[6~"}},
         {"F1", {0, 0x3B}, {e + "OP", e + "OP", e + "[11~", e + "OP", e + "OP", e + "[[A", e + "OP", e + "OP"}},
         {"F2", {0, 0x3C}, {e + "OQ", e + "OQ", e + "[12~", e + "OQ", e + "OQ", e + "[[B", e + "OQ", e + "OQ"}},
         {"F3", {0, 0x3D}, {e + "OR", e + "OR", e + "[13~", e + "OR", e + "OR", e + "[[C", e + "OR", e + "OR"}},
@@ -262,7 +266,9 @@ TEST(KeyDecoder, EveryTerminalsBytesForEveryKeyOfTheKeyTable) {
         {"F5",
          {0, 0x3F},
          {e + "[15~", e + "[15~", e + "[15~", e + "[15~", e + "[15~", e + "[[E", e + "[15~", e + "[15~"}},
-        {"F6", {0, 0x40}, {e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~"}},
+        {"F6",
+         {0, 0x40},
+         {e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~", e + "[17~"}},
         {"F10",
          {0, 0x44},
          {e + "[21~", e + "[21~", e + "[21~", e + "[21~", e + "[21~", e + "[21~", e + "[21~", e + "[21~"}},
@@ -272,12 +278,16 @@ TEST(KeyDecoder, EveryTerminalsBytesForEveryKeyOfTheKeyTable) {
         {"F12",
          {0, 0x86},
          {e + "[24~", e + "[24~", e + "[24~", e + "[24~", e + "[24~", e + "[24~", e + "[24~", e + "[24~"}},
-        {"Ctrl+Left", {0, 0x73}, {e + "[1;5D", e + "[1;5D", e + "Od", e + "[1;5D", e + "[1;5D", "", e + "[1;5D", e + "[1;5D"}},
+        {"Ctrl+Left",
+         {0, 0x73},
+         {e + "[1;5D", e + "[1;5D", e + "Od", e + "[1;5D", e + "[1;5D", "", e + "[1;5D", e + "[1;5D"}},
         {"Ctrl+Right",
          {0, 0x74},
          {e + "[1;5C", e + "[1;5C", e + "Oc", e + "[1;5C", e + "[1;5C", "", e + "[1;5C", e + "[1;5C"}},
         {"Ctrl+Home", {0, 0x77}, {e + "[1;5H", e + "[1;5H", e + "[7^", "", "", "", e + "[1;5H", e + "[1;5H"}},
-        {"Ctrl+End", {0, 0x75}, {e + "[1;5F", e + "[1;5F", e + "[8^", e + "[J", e + "[1;5F", "", e + "[1;5F", e + "[1;5F"}},
+        {"Ctrl+End",
+         {0, 0x75},
+         {e + "[1;5F", e + "[1;5F", e + "[8^", e + "[J", e + "[1;5F", "", e + "[1;5F", e + "[1;5F"}},
         {"Ctrl+PgDn",
          {0, 0x76},
          {e + "[6;5~", e + "[6;5~", e + "[6^", e + "[6;5~", e + "[6;5~", "", e + "[6;5~", e + "[6;5~"}},
@@ -289,17 +299,39 @@ TEST(KeyDecoder, EveryTerminalsBytesForEveryKeyOfTheKeyTable) {
         {"keypad +", {'+', 0x0D}, {"+", "+", e + "Ok", "+", "+", "+", e + "Ok", e + "Ok"}},
         // Keys with no action, each one unknown key (a beep), never a character of the entry.
         {"Shift+Tab", unknown, {e + "[Z", e + "[Z", e + "[Z", e + "[Z", e + "[Z", "", e + "[Z", e + "[Z"}},
-        {"Shift+Up", unknown, {e + "[1;2A", e + "[1;2A", e + "[a", e + "[1;2A", e + "[1;2A", "", e + "[1;2A", e + "[1;2A"}},
-        {"Ctrl+Up", unknown, {e + "[1;5A", e + "[1;5A", e + "Oa", e + "[1;5A", e + "[1;5A", "", e + "[1;5A", e + "[1;5A"}},
-        {"Shift+Home", unknown, {e + "[1;2H", e + "[1;2H", e + "[7$", e + "[2J", e + "[1;2H", "", e + "[1;2H", e + "[1;2H"}},
-        {"Shift+End", unknown, {e + "[1;2F", e + "[1;2F", e + "[8$", e + "[K", e + "[1;2F", "", e + "[1;2F", e + "[1;2F"}},
-        {"Shift+Ins", unknown, {e + "[2;2~", e + "[2;2~", e + "[2$", e + "[4l", e + "[2;2~", "", e + "[2;2~", e + "[2;2~"}},
-        {"Ctrl+Ins", unknown, {e + "[2;5~", e + "[2;5~", e + "[2^", e + "[L", e + "[2;5~", "", e + "[2;5~", e + "[2;5~"}},
-        {"Shift+Del", unknown, {e + "[3;2~", e + "[3;2~", e + "[3$", e + "[2K", e + "[3;2~", "", e + "[3;2~", e + "[3;2~"}},
-        {"Ctrl+Shift+End", unknown, {e + "[1;6F", e + "[1;6F", e + "[8@", "", e + "[1;6F", "", e + "[1;6F", e + "[1;6F"}},
-        {"Ctrl+PgUp", unknown, {e + "[5;5~", e + "[5;5~", e + "[5^", e + "[5;5~", e + "[5;5~", "", e + "[5;5~", e + "[5;5~"}},
-        {"Shift+F1", unknown, {e + "[1;2P", e + "[1;2P", e + "[23~", e + "[1;2P", e + "[1;2P", e + "[25~", e + "[1;2P", e + "[1;2P"}},
-        {"Shift+F3", unknown, {e + "[1;2R", e + "[1;2R", e + "[25~", e + "[1;2R", e + "[1;2R", "", e + "[1;2R", e + "[1;2R"}},
+        {"Shift+Up",
+         unknown,
+         {e + "[1;2A", e + "[1;2A", e + "[a", e + "[1;2A", e + "[1;2A", "", e + "[1;2A", e + "[1;2A"}},
+        {"Ctrl+Up",
+         unknown,
+         {e + "[1;5A", e + "[1;5A", e + "Oa", e + "[1;5A", e + "[1;5A", "", e + "[1;5A", e + "[1;5A"}},
+        {"Shift+Home",
+         unknown,
+         {e + "[1;2H", e + "[1;2H", e + "[7$", e + "[2J", e + "[1;2H", "", e + "[1;2H", e + "[1;2H"}},
+        {"Shift+End",
+         unknown,
+         {e + "[1;2F", e + "[1;2F", e + "[8$", e + "[K", e + "[1;2F", "", e + "[1;2F", e + "[1;2F"}},
+        {"Shift+Ins",
+         unknown,
+         {e + "[2;2~", e + "[2;2~", e + "[2$", e + "[4l", e + "[2;2~", "", e + "[2;2~", e + "[2;2~"}},
+        {"Ctrl+Ins",
+         unknown,
+         {e + "[2;5~", e + "[2;5~", e + "[2^", e + "[L", e + "[2;5~", "", e + "[2;5~", e + "[2;5~"}},
+        {"Shift+Del",
+         unknown,
+         {e + "[3;2~", e + "[3;2~", e + "[3$", e + "[2K", e + "[3;2~", "", e + "[3;2~", e + "[3;2~"}},
+        {"Ctrl+Shift+End",
+         unknown,
+         {e + "[1;6F", e + "[1;6F", e + "[8@", "", e + "[1;6F", "", e + "[1;6F", e + "[1;6F"}},
+        {"Ctrl+PgUp",
+         unknown,
+         {e + "[5;5~", e + "[5;5~", e + "[5^", e + "[5;5~", e + "[5;5~", "", e + "[5;5~", e + "[5;5~"}},
+        {"Shift+F1",
+         unknown,
+         {e + "[1;2P", e + "[1;2P", e + "[23~", e + "[1;2P", e + "[1;2P", e + "[25~", e + "[1;2P", e + "[1;2P"}},
+        {"Shift+F3",
+         unknown,
+         {e + "[1;2R", e + "[1;2R", e + "[25~", e + "[1;2R", e + "[1;2R", "", e + "[1;2R", e + "[1;2R"}},
         {"Alt+x", unknown, {e + "x", e + "x", e + "x", e + "x", e + "x", e + "x", e + "x", e + "x"}},
     };
     for (const TerminalRow& row : rows) {
@@ -405,11 +437,13 @@ TEST(KeyDecoder, CtrlCReportedAsASequenceIsTheInterruptWhereTheSignalWouldBe) {
 
 TEST(KeyDecoder, TheTerminalsOwnKeyStringsComeFirst) {
     KeyDecoder d(true);
-    d.learn("kf1", "\x1b[P");     // a terminal whose F1 is st's Delete
-    d.learn("kcuu1", "\x1b" "A");  // and whose Up is two bytes
+    d.learn("kf1", "\x1b[P");  // a terminal whose F1 is st's Delete
+    d.learn("kcuu1",
+            "\x1b"
+            "A");  // and whose Up is two bytes
     d.learn("kEND5", "\x1b[8^");
-    d.learn("kcub1", "\x08");     // a single byte is its own key: not taken
-    d.learn("smkx", "\x1b=");     // not a key
+    d.learn("kcub1", "\x08");      // a single byte is its own key: not taken
+    d.learn("smkx", "\x1b=");      // not a key
     d.learn("kf13", "\x1b[1;2P");  // a key the PC has not: left to the built-in table
     const auto keysOf = [&](std::string_view bytes) {
         for (const char c : bytes) d.feed(static_cast<uint8_t>(c));
@@ -419,7 +453,9 @@ TEST(KeyDecoder, TheTerminalsOwnKeyStringsComeFirst) {
         return keys;
     };
     EXPECT_EQ(keysOf("\x1b[P"), (std::vector<BiosKey>{{0, 0x3B}}));
-    EXPECT_EQ(keysOf("\x1b" "A"), (std::vector<BiosKey>{{0xE0, 0x48}}));
+    EXPECT_EQ(keysOf("\x1b"
+                     "A"),
+              (std::vector<BiosKey>{{0xE0, 0x48}}));
     EXPECT_EQ(keysOf("\x1b[8^"), (std::vector<BiosKey>{{0, 0x75}}));
     EXPECT_EQ(keysOf("\x08"), (std::vector<BiosKey>{{0x08, 0x0E}}));
     EXPECT_EQ(keysOf("\x1b="), (std::vector<BiosKey>{{0, 0xFF}}));

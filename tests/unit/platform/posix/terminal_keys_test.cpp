@@ -40,7 +40,9 @@ protected:
         close(fds_[0]);
         close(fds_[1]);
     }
-    void type(std::string_view bytes) { ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     // What the editor's key wait does between check points: asks for keys until none comes.
     std::string keysTaken() {
         std::string taken;

@@ -28,13 +28,13 @@ TEST(Terminfo, BothFormatsGiveTheKeyStringsAndTheExtendedOnes) {
         const auto entry = findTerminfo(name, {"/nonexistent", fixtures});
         ASSERT_TRUE(entry.has_value()) << name;
         const std::pair<const char*, const char*> expected[] = {
-            {"kcuu1", "\x1b[A"},  {"kcud1", "\x1bOB"},   {"kdch1", "\x1b[P"},
-            {"kich1", "\x1b[4h"}, {"khome", "\x1b[1~"},  {"kend", "\x1b[4~"},
-            {"kf1", "\x1b[11~"},  {"kf12", "\x1b[24~"},  {"kcbt", "\x1b[Z"},
-            {"kent", "\x1bOM"},   {"smkx", "\x1b[?1h\x1b=$<5>"}, {"rmkx", "\x1b[?1l\x1b>"},
-            {"kLFT5", "\x1bOd"},  {"kRIT5", "\x1bOc"},   {"kEND5", "\x1b[8^"},
+            {"kcuu1", "\x1b[A"},  {"kcud1", "\x1bOB"}, {"kdch1", "\x1b[P"},           {"kich1", "\x1b[4h"},
+            {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"}, {"kf1", "\x1b[11~"},           {"kf12", "\x1b[24~"},
+            {"kcbt", "\x1b[Z"},   {"kent", "\x1bOM"},  {"smkx", "\x1b[?1h\x1b=$<5>"}, {"rmkx", "\x1b[?1l\x1b>"},
+            {"kLFT5", "\x1bOd"},  {"kRIT5", "\x1bOc"}, {"kEND5", "\x1b[8^"},
         };
-        for (const auto& [capability, bytes] : expected) EXPECT_EQ(entry->string(capability), bytes) << name << " " << capability;
+        for (const auto& [capability, bytes] : expected)
+            EXPECT_EQ(entry->string(capability), bytes) << name << " " << capability;
         EXPECT_EQ(entry->string("kcub1"), "") << name;  // absent
     }
 }
@@ -42,10 +42,10 @@ TEST(Terminfo, BothFormatsGiveTheKeyStringsAndTheExtendedOnes) {
 TEST(Terminfo, WhereTheDatabaseIsLookedFor) {
     EXPECT_EQ(terminfoDirectories({}),
               (std::vector<std::string>{"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}));
-    EXPECT_EQ(terminfoDirectories({.terminfo = "/t", .terminfoDirs = "/a::/b:", .home = "/home/u"}),
-              (std::vector<std::string>{"/t", "/home/u/.terminfo", "/a", "/usr/share/terminfo", "/b",
-                                        "/usr/share/terminfo", "/etc/terminfo", "/lib/terminfo",
-                                        "/usr/share/terminfo"}));
+    EXPECT_EQ(
+        terminfoDirectories({.terminfo = "/t", .terminfoDirs = "/a::/b:", .home = "/home/u"}),
+        (std::vector<std::string>{"/t", "/home/u/.terminfo", "/a", "/usr/share/terminfo", "/b", "/usr/share/terminfo",
+                                  "/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}));
 }
 
 TEST(Terminfo, NamesThatLeaveTheDirectoryAndMissingEntriesAreNone) {
