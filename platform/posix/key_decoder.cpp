@@ -93,7 +93,7 @@ constexpr std::array<CapabilityKey, 29> capabilityKeys{{
 // The modifier parameter is 1 + the bits of what is held: Shift 1, Alt 2, Ctrl 4, Meta 8,
 // and in the CSI u form Super, Hyper and the two locks above them. A lock changes no key.
 namespace held {
-constexpr int shift = 1, alt = 2, ctrl = 4, locks = 64 | 128;
+constexpr int shift = 1, ctrl = 4, locks = 64 | 128;  // Alt and the rest: no PC character
 }
 int modifierBits(int parameter) { return parameter <= 1 ? 0 : (parameter - 1) & ~held::locks; }
 
