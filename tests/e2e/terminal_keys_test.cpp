@@ -81,15 +81,15 @@ TEST(TerminalKeys, EachTerminalsEditingKeysGiveTheSameEntries) {
         t.start({.environment = {{"TERM", terminal.terminal}}});
         ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << terminal.terminal;
         // 1234, Home, Del: 234; Ins, 9: 9234; End, Left twice, Ctrl+End: 92. F1 does nothing.
-        t.send("1234" + key("Home") + key("Del") + key("Ins") + "9" + key("F1") + key("End") + key("Left") +
-               key("Left") + key("Ctrl+End") + "\r");
+        t.send(std::string("1234") + key("Home") + key("Del") + key("Ins") + "9" + key("F1") + key("End") +
+               key("Left") + key("Left") + key("Ctrl+End") + "\r");
         EXPECT_TRUE(t.waitForText("00000000 01011100")) << terminal.terminal << "\n" << t.screen();
         EXPECT_EQ(t.row(3), "Dec...:  92") << terminal.terminal;
         // 56, Ctrl+Left, Del: 6; Ctrl+Right, 7: 67.
-        t.send("56" + key("Ctrl+Left") + key("Del") + key("Ctrl+Right") + "7\r");
+        t.send(std::string("56") + key("Ctrl+Left") + key("Del") + key("Ctrl+Right") + "7\r");
         EXPECT_TRUE(t.waitForText("00000000 01000011")) << terminal.terminal << "\n" << t.screen();
         // &, Shift+H, FF: &HFF.
-        t.send("&" + key("Shift+H") + "FF\r");
+        t.send(std::string("&") + key("Shift+H") + "FF\r");
         EXPECT_TRUE(t.waitForText("00000000 11111111")) << terminal.terminal << "\n" << t.screen();
         EXPECT_EQ(t.bells(), 0) << terminal.terminal;
         // Ctrl+C breaks, however the terminal reports it.
