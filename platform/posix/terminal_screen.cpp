@@ -91,7 +91,7 @@ void TerminalScreen::raw(std::string_view bytes) {
 
 void TerminalScreen::readKeys() {
     if (!present() || teletype_) return;  // a teletype is sent no mode
-    used_ = true;  // what it sets is given back at the end
+    used_ = true;                         // what it sets is given back at the end
     renderer_->readKeys();
 }
 
