@@ -30,7 +30,7 @@ std::string withoutPadding(std::string bytes) {
 
 RendererOptions rendererOptions(const PosixOptions& options, const std::optional<Terminfo>& terminfo,
                                 const Terminal& terminal) {
-    RendererOptions r{options.utf8, options.colour, options.teletype, {}, {}};
+    RendererOptions r{options.utf8, options.colour, options.teletype, {}, {}, options.terminalType.starts_with("rxvt")};
     if (terminfo && terminal.screenIsKeyboard()) {
         r.keypadOn = withoutPadding(terminfo->string("smkx"));
         r.keypadOff = withoutPadding(terminfo->string("rmkx"));

@@ -19,6 +19,10 @@ struct RendererOptions {
     // its key strings describe, on while the program reads keys.
     std::string keypadOn;
     std::string keypadOff;
+    // The cursor drawn into the cell it stands on as well (reverse for the block, underlined
+    // for the underline), for a terminal whose own cursor would not show on the program's
+    // cells: rxvt's takes the terminal's default foreground, black on its default colours.
+    bool drawnCursor = false;
 };
 
 class ScreenRenderer {

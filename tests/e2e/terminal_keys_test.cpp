@@ -79,7 +79,7 @@ TEST(TerminalKeys, EachTerminalsEditingKeysGiveTheSameEntries) {
         auto key = [&](const char* name) { return terminal.keys.at(name); };
         PtyTerminal t(25, 80);
         t.start({.environment = {{"TERM", terminal.terminal}}});
-        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << terminal.terminal;
+        ASSERT_TRUE(t.waitFor([&] { return t.blockedInPoll(); })) << terminal.terminal;
         // 1234, Home, Del: 234; Ins, 9: 9234; End, Left twice, Ctrl+End: 92. F1 does nothing.
         t.send(std::string("1234") + key("Home") + key("Del") + key("Ins") + "9" + key("F1") + key("End") +
                key("Left") + key("Left") + key("Ctrl+End") + "\r");
@@ -196,4 +196,32 @@ TEST(TerminalKeys, TheKeypadIsInTransmitModeWhileKeysAreReadAndGivenBackAtEveryE
         EXPECT_EQ(t.waitExit(), 128 + signal);
         expectKeypadGivenBack(t, signal == SIGTERM ? "SIGTERM" : "SIGSEGV");
     }
+}
+
+// rxvt draws its cursor in the terminal's default foreground, which on its default colours
+// (black on white) is black on the program's black cells: there the cursor is drawn into
+// its cell as well, underlined or reversed, and the cell is drawn plain again wherever the
+// cursor leaves it and at the end.
+TEST(TerminalKeys, InRxvtTheCursorIsDrawnIntoItsCellAndTakenOutAgain) {
+    PtyTerminal t(25, 80);
+    t.start({.environment = {{"TERM", "rxvt-unicode-256color"}}});
+    ASSERT_TRUE(t.waitFor([&] { return t.blockedInPoll(); }));
+    const int row = 3, start = 10;  // the entry begins after "Dec...:  "
+    EXPECT_TRUE(t.underlined(row, start));
+    EXPECT_FALSE(t.cursorVisible());  // the terminal's own would cover it
+    t.send("12" + e + "[D");
+    ASSERT_TRUE(t.waitFor([&] { return t.underlined(row, start + 1); })) << t.screen();
+    EXPECT_FALSE(t.underlined(row, start));
+    EXPECT_FALSE(t.underlined(row, start + 2));
+    t.send(e + "[2~");  // Ins: the block
+    ASSERT_TRUE(t.waitFor([&] { return t.reversed(row, start + 1); })) << t.screen();
+    EXPECT_FALSE(t.underlined(row, start + 1));
+    EXPECT_EQ(t.row(row), "Dec...:  12");
+    t.send("\r");
+    ASSERT_TRUE(t.waitForText("00000000 00001100"));
+    t.send("\r");
+    EXPECT_EQ(t.waitExit(), 0);
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) EXPECT_FALSE(t.underlined(r, c) || t.reversed(r, c)) << r << "," << c;
+    EXPECT_TRUE(t.cursorVisible());
 }
