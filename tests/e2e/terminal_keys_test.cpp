@@ -205,9 +205,9 @@ TEST(TerminalKeys, TheKeypadIsInTransmitModeWhileKeysAreReadAndGivenBackAtEveryE
 TEST(TerminalKeys, InRxvtTheCursorIsDrawnIntoItsCellAndTakenOutAgain) {
     PtyTerminal t(25, 80);
     t.start({.environment = {{"TERM", "rxvt-unicode-256color"}}});
-    ASSERT_TRUE(t.waitFor([&] { return t.blockedInPoll(); }));
     const int row = 3, start = 10;  // the entry begins after "Dec...:  "
-    EXPECT_TRUE(t.underlined(row, start));
+    // The prompt and its cursor come in one write, after the cursor question's wait.
+    ASSERT_TRUE(t.waitFor([&] { return t.underlined(row, start); })) << t.screen();
     EXPECT_FALSE(t.cursorVisible());  // the terminal's own would cover it
     t.send("12" + e + "[D");
     ASSERT_TRUE(t.waitFor([&] { return t.underlined(row, start + 1); })) << t.screen();
