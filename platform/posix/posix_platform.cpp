@@ -201,7 +201,10 @@ bool PosixPlatform::keyWaiting() {
     checkTerminal();
     // A signal is taken between keys, so a flood of them cannot keep the program from it.
     if (termination_ || breakDelivered_) return false;
-    if (!keys_.keyWaiting()) fetchKeys();
+    // Nor is a key read past one that made a request of the watch (Ctrl+P, Ctrl+S) before
+    // its check point: keys typed faster than the program takes them would be handled
+    // first, and the echo must begin with the key after Ctrl+P.
+    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
     return keys_.keyWaiting();
 }
 
