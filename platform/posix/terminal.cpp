@@ -46,7 +46,6 @@ Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, WindowSize sizeWhereNoneIs
     : signals_(signals), sizeWhereNoneIsReported_(sizeWhereNoneIsReported) {
     openDescriptors(stdinIsTty, stdoutIsTty);
     canRaw_ = keyboardFd_ >= 0 && tcgetattr(keyboardFd_, &found_) == 0;
-    enterRawMode();
     if (screenFd_ >= 0 && !isatty(screenFd_)) {
         if (ownScreenFd_) close(screenFd_);
         screenFd_ = -1;
@@ -72,6 +71,21 @@ void Terminal::openDescriptors(bool stdinIsTty, bool stdoutIsTty) {
     if (stdinIsTty) keyboardFd_ = 0;
 }
 
+void Terminal::take() {
+    if (taken_) return;
+    taken_ = true;
+    enterRawMode();
+}
+
+void Terminal::takeAgain() {
+    if (taken_) enterRawMode();
+}
+
+bool Terminal::inForeground() const {
+    const int fd = keyboardFd_ >= 0 ? keyboardFd_ : screenFd_;
+    return fd >= 0 && tcgetpgrp(fd) == getpgrp();
+}
+
 void Terminal::enterRawMode() {
     if (!canRaw_) return;
     termios raw = found_;
@@ -87,8 +101,12 @@ void Terminal::enterRawMode() {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    // TCSANOW keeps the keys typed before the start, and waits for no output to drain.
-    rawMode_ = tcsetattr(keyboardFd_, TCSANOW, &raw) == 0;
+    // TCSANOW keeps the keys typed before the start, and waits for no output to drain. From
+    // the background the change stops the program until it is brought forward, and the
+    // continue's handler then cuts the call short: it is made again.
+    int set = 0;
+    while ((set = tcsetattr(keyboardFd_, TCSANOW, &raw)) != 0 && errno == EINTR) {}
+    rawMode_ = set == 0;
     // What the terminal reports back is what to recognise at the end as this run's own.
     if (rawMode_ && tcgetattr(keyboardFd_, &raw_) != 0) raw_ = raw;
 }

@@ -69,7 +69,7 @@ void TerminalScreen::setCursorShape(CursorShape shape) {
 std::optional<ScreenSize> TerminalScreen::takeResize() {
     if (!resizePending_) return std::nullopt;
     resizePending_ = false;
-    renderer_->setSize(link_->terminalRows(), link_->terminalColumns());
+    rowsCut_ = static_cast<uint8_t>(renderer_->setSize(link_->terminalRows(), link_->terminalColumns()));
     renderer_->redraw();
     return renderer_->size();
 }
@@ -98,8 +98,7 @@ void TerminalScreen::giveBack(bool last) {
 void TerminalScreen::takeBack() {
     if (!present() || !used_) return;
     renderer_->start();
-    renderer_->repaint();
-    flush();
+    resizePending_ = true;
 }
 
 }  // namespace velmorique

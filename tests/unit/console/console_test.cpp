@@ -370,7 +370,7 @@ TEST(TextOutput, WidestTerminalKeepsThePendingWrapInRange) {
     EXPECT_EQ(c.state.position.cursorColumn, 255);  // pending wrap, not a wrapped-around 0
     c.putText("y");
     EXPECT_EQ(sim.rowText(2), "y");
-    c.adoptScreenSize({9, 255});
+    c.adoptScreenSize({9, 255}, 0);
     EXPECT_EQ(c.state.screen.screenColumns, 254);
 }
 
