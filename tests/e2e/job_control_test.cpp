@@ -73,7 +73,8 @@ TEST(JobControl, ConversionsInTheBackgroundRunAsFilters) {
     command(t, "\"$V\" 1000 > " + out + " & wait; echo to-file=$?");
     EXPECT_TRUE(t.waitForText("to-file=0", 5000)) << t.screen();
     EXPECT_NE(readFile(out).find("00000011 11101000"), std::string::npos);
-    command(t, "\"$V\" 1000 & wait; echo to-terminal=$?");
+    // Drawn from the bottom of the screen, as a filter's output: the echo may scroll away.
+    t.send("\"$V\" 1000 & wait; echo to-terminal=$?\r");
     EXPECT_TRUE(t.waitForText("to-terminal=0", 5000)) << t.screen();
     EXPECT_TRUE(t.waitForText("00000011 11101000")) << t.screen();
     EXPECT_EQ(t.screen().find("Stopped"), std::string::npos) << t.screen();
@@ -85,7 +86,7 @@ TEST(JobControl, PromptModeStartedInTheBackgroundWaitsForFgAndThenWorks) {
     startBash(t);
     command(t, "\"$V\" &");
     ASSERT_TRUE(t.waitFor([&] { return programOf(t) != 0 && stateOf(programOf(t)) == 'T'; }, 5000)) << t.screen();
-    command(t, "fg");
+    t.send("fg\r");
     ASSERT_TRUE(t.waitFor([&] { return t.row(t.cursorRow()).find("Dec...:") == 0; })) << t.screen();
     t.send("7\r");
     EXPECT_TRUE(t.waitForText("00000000 00000111")) << t.screen();
@@ -102,7 +103,7 @@ TEST(JobControl, BroughtBackTheProgramRepaintsItsWholeScreen) {
     ASSERT_TRUE(t.waitFor([&] { return t.row(1) == "bash$"; })) << t.screen();
     ASSERT_NE(typeAndStop(t), 0) << t.screen();
     command(t, "echo 44-stopped");
-    command(t, "fg");
+    t.send("fg\r");  // its echo may be gone at once, erased by the program's own screen
     // Every row is the program's again: the shell's lines are gone, the entry as typed.
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("stopped") == std::string::npos; })) << t.screen();
     EXPECT_EQ(t.screen().find(shellPrompt), std::string::npos) << t.screen();
@@ -126,7 +127,7 @@ TEST(JobControl, AResizeWhileStoppedIsTakenUpWhenBroughtBack) {
     command(t, "seq 40");  // a full screen: the program starts on its bottom rows
     ASSERT_NE(typeAndStop(t), 0) << t.screen();
     t.resize(12, 50);
-    command(t, "fg");
+    t.send("fg\r");
     // Drawn for 12 rows: the entry on a row above the last, the cursor behind it.
     ASSERT_TRUE(t.waitFor([&] { return t.row(t.cursorRow()) == "Dec...:  12"; })) << t.screen();
     EXPECT_LT(t.cursorRow(), 12) << t.screen();
