@@ -23,10 +23,12 @@ void startBash(PtyTerminal& t) {
     ASSERT_TRUE(t.waitForText("bash$")) << t.screen();  // rows are read without their trailing blanks
 }
 
-// Types a command line and waits until the shell has echoed it.
+// Types a command line and waits until the shell has echoed it (in the bytes it wrote: what
+// the command writes may scroll the echo away, and the program's screen may erase it).
 void command(PtyTerminal& t, const std::string& line) {
+    const std::size_t before = t.output().size();
     t.send(line + "\r");
-    ASSERT_TRUE(t.waitForText(shellPrompt + line)) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return t.output().find(line + "\r\n", before) != std::string::npos; })) << t.screen();
 }
 
 // The program the shell runs: its one child.
@@ -78,6 +80,18 @@ TEST(JobControl, ConversionsInTheBackgroundRunAsFilters) {
     EXPECT_TRUE(t.waitForText("to-terminal=0", 5000)) << t.screen();
     EXPECT_TRUE(t.waitForText("00000011 11101000")) << t.screen();
     EXPECT_EQ(t.screen().find("Stopped"), std::string::npos) << t.screen();
+    // With tostop set, output to the terminal from the background stops the program, as it
+    // stops echo; output to a file still goes on.
+    std::remove(out.c_str());
+    t.send("stty tostop; \"$V\" 1000 > " + out + " & wait; echo with-tostop=$?\r");
+    EXPECT_TRUE(t.waitForText("with-tostop=0", 5000)) << t.screen();
+    EXPECT_NE(readFile(out).find("00000011 11101000"), std::string::npos);
+    t.send("\"$V\" 5 &\r");
+    ASSERT_TRUE(t.waitFor([&] { return programOf(t) != 0 && stateOf(programOf(t)) == 'T'; }, 5000)) << t.screen();
+    t.send("fg\r");  // forward, its output goes on
+    EXPECT_TRUE(t.waitForText("00000000 00000101")) << t.screen();
+    EXPECT_TRUE(t.waitFor([&] { return programOf(t) == 0; })) << t.screen();
+    command(t, "stty -tostop");
     std::remove(out.c_str());
 }
 
