@@ -207,7 +207,10 @@ TEST(TerminalTraffic, AResizeWhileAnEntryIsTypedKeepsItInViewAndLeavesNothingSta
             << c.name << "\n"
             << t.screen();
         const int entryEndRow = t.cursorRow();
-        t.send("\x7f" + c.entry.substr(c.entry.size() - 1) + "\r");  // edited, and finished
+        std::string edit = "\x7f";  // the last character taken back, typed again, the entry finished
+        edit += c.entry.back();
+        edit += '\r';
+        t.send(edit);
         ASSERT_TRUE(t.waitFor([&] { return t.row(t.cursorRow()) == "Dec...:"; })) << c.name << "\n" << t.screen();
         const int scrolled = entryEndRow + 3 - t.cursorRow();
         EXPECT_EQ(t.row(entryEndRow + 1 - scrolled), c.result) << c.name << "\n" << t.screen();
