@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal_keys.h"
 #include "platform/posix/terminal_settings.h"
 
@@ -87,7 +88,9 @@ bool Terminal::inForeground() const {
 }
 
 void Terminal::enterRawMode() {
-    if (!canRaw_) return;
+    // A run that is to end reads no key any more, and from the background the change would
+    // stop it (kill %1 continues the stopped job it terminates).
+    if (!canRaw_ || signals_.terminationPending()) return;
     termios raw = found_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     // The interrupt character becomes a signal only where the terminal can send one; on a
@@ -103,9 +106,10 @@ void Terminal::enterRawMode() {
     raw.c_cc[VTIME] = 0;
     // TCSANOW keeps the keys typed before the start, and waits for no output to drain. From
     // the background the change stops the program until it is brought forward, and the
-    // continue's handler then cuts the call short: it is made again.
+    // continue's handler then cuts the call short: it is made again, unless the run is to
+    // end.
     int set = 0;
-    while ((set = tcsetattr(keyboardFd_, TCSANOW, &raw)) != 0 && errno == EINTR) {}
+    while ((set = tcsetattr(keyboardFd_, TCSANOW, &raw)) != 0 && errno == EINTR && !signals_.terminationPending()) {}
     rawMode_ = set == 0;
     // What the terminal reports back is what to recognise at the end as this run's own.
     if (rawMode_ && tcgetattr(keyboardFd_, &raw_) != 0) raw_ = raw;

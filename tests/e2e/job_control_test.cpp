@@ -108,6 +108,13 @@ TEST(JobControl, PromptModeStartedInTheBackgroundWaitsForFgAndThenWorks) {
     ASSERT_TRUE(t.waitFor([&] { return programOf(t) == 0; }));
     command(t, "echo status=$?");
     EXPECT_TRUE(t.waitForText("status=0")) << t.screen();
+    // Waiting in the background, it ends when the shell ends the job, as SIGTERM ends it.
+    command(t, "\"$V\" &");
+    ASSERT_TRUE(t.waitFor([&] { return programOf(t) != 0 && stateOf(programOf(t)) == 'T'; }, 5000)) << t.screen();
+    command(t, "kill %1");
+    EXPECT_TRUE(t.waitFor([&] { return programOf(t) == 0; })) << t.screen();
+    command(t, "jobs");
+    EXPECT_TRUE(t.waitForText("Exit 143")) << t.screen();
 }
 
 TEST(JobControl, BroughtBackTheProgramRepaintsItsWholeScreen) {
