@@ -58,8 +58,13 @@ int TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
     grid_.resize(rows, modelSize(terminalColumns));
     rowOffset_ = std::max(terminalRows - grid_.rows(), 0);
     regionSet_ = false;
-    termRow_ = 0;
-    out_ += "\x1b[r";
+    // A region set for the old size goes; the reset homes the cursor, so it is sent only
+    // where there is one (before the first bytes the cursor stands where the shell left it).
+    if (regionInEffect_) {
+        out_ += "\x1b[r";
+        regionInEffect_ = false;
+        termRow_ = 0;
+    }
     return cut;
 }
 
@@ -121,6 +126,7 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) 
             appendNumber(out_, bottom + rowOffset_);
             out_ += 'r';
             regionSet_ = top == 1 && bottom == rows - 1;
+            regionInEffect_ = true;
             termRow_ = 0;
         }
         moveTo(bottom, 1);
@@ -155,6 +161,7 @@ void TerminalRenderer::finish() {
     termRow_ = 0;
     attribute_ = -1;
     regionSet_ = false;
+    regionInEffect_ = false;
     cursorVisible_ = true;
     shapeCode_ = 0;
 }

@@ -70,7 +70,8 @@ private:
     int termRow_ = 0;  // 0: unknown
     int termColumn_ = 0;
     int attribute_ = -1;
-    bool regionSet_ = false;
+    bool regionSet_ = false;       // the region is rows 1 to rows - 1
+    bool regionInEffect_ = false;  // some region is set
     bool cursorVisible_ = true;
     int shapeCode_ = -1;      // -1: unknown
     bool givenBack_ = false;  // finished: the reset sets the cursor, not the program

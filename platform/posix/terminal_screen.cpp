@@ -70,7 +70,9 @@ std::optional<ScreenSize> TerminalScreen::takeResize() {
     if (!resizePending_) return std::nullopt;
     resizePending_ = false;
     rowsCut_ = static_cast<uint8_t>(renderer_->setSize(link_->terminalRows(), link_->terminalColumns()));
-    renderer_->redraw();
+    // Before the program's first bytes the screen is the shell's still, and the cursor
+    // question at the first use must find the cursor where the shell left it.
+    if (used_) renderer_->redraw();
     return renderer_->size();
 }
 

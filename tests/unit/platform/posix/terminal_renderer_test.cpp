@@ -83,6 +83,18 @@ TEST(TerminalRenderer, ALostRowCountCutsTheTopRowsAndKeepsTheCursorsRowAndWhatFo
     }
 }
 
+TEST(TerminalRenderer, ANewSizeResetsOnlyARegionThatWasSet) {
+    TerminalRenderer r({.utf8 = true, .colour = true}, 25, 80);
+    r.start();
+    r.takeAsBuilt();
+    r.setSize(10, 80);  // before the first bytes: the cursor stays where the shell left it
+    EXPECT_EQ(r.takeAsBuilt(), "");
+    r.scrollUp(1, 9, 0x07);
+    r.takeAsBuilt();
+    r.setSize(12, 80);
+    EXPECT_EQ(r.takeAsBuilt(), "\x1b[r");
+}
+
 TEST(TerminalRenderer, TheCursorChangesOnlyWhereItsStateAtTheTakeDiffers) {
     TerminalRenderer r({.utf8 = true, .colour = true}, 25, 80);
     r.setCursorShape(CursorShape{7, 7});
