@@ -84,7 +84,10 @@ void Terminal::takeAgain() {
 
 bool Terminal::inForeground() const {
     const int fd = keyboardFd_ >= 0 ? keyboardFd_ : screenFd_;
-    return fd >= 0 && tcgetpgrp(fd) == getpgrp();
+    if (fd < 0) return false;
+    // A terminal that is not the controlling one has no foreground to keep and stops no one.
+    const pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
 }
 
 void Terminal::enterRawMode() {

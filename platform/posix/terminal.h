@@ -61,7 +61,8 @@ public:
     void takeAgain();
     // The settings as found, unless another program has set others since this run set its own.
     void leaveRawMode();
-    // Whether the program's process group is the terminal's foreground one.
+    // Whether the program's process group is the terminal's foreground one, or the terminal
+    // is not the controlling one, where no one is in the background.
     bool inForeground() const;
 
 private:

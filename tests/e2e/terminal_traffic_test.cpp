@@ -43,6 +43,21 @@ TEST(TerminalTraffic, TheCursorQuestionGoesOnlyWhereItsAnswerIsRead) {
 }
 
 // The answer is held back for hundreds of milliseconds, past the program's own wait.
+TEST(TerminalTraffic, AConversionInTheForegroundStartsWhereTheCursorStands) {
+    // The controlling terminal in the foreground, and one of another session (setsid), which
+    // has no background: both are asked where the cursor is.
+    for (const bool controlling : {true, false}) {
+        PtyTerminal t(25, 80);
+        t.prefill("one\r\ntwo\r\nthree\r\n");
+        t.start({.arguments = {"1000"}, .controllingTerminal = controlling});
+        EXPECT_EQ(t.waitExit(), 0);
+        EXPECT_EQ(t.row(3), "three") << controlling;
+        EXPECT_EQ(t.row(4), banner) << controlling << "\n" << t.screen();
+        EXPECT_EQ(t.row(6), "00000011 11101000") << controlling;
+        EXPECT_TRUE(t.termiosAsAtStart()) << controlling;
+    }
+}
+
 TEST(TerminalTraffic, AnAnswerHundredsOfMillisecondsLateIsTakenBeforeTheNextProgramReads) {
     for (const int lateMs : {250, 400, 800}) {
         PtyTerminal t(25, 80);
