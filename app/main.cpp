@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/last_resort.h"
 #include "platform/posix/posix_platform.h"
@@ -62,15 +63,20 @@ velmorique::PosixOptions optionsFrom(int argc, char** argv) {
     return options;
 }
 
+void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std::strlen(text)); }
+
 int run(int argc, char** argv) {
+    // Refused before a byte is read or written, as cat refuses it: the file stays as it was.
+    if (const auto file = velmorique::fileBothInputAndOutput()) {
+        say(("velmorique: " + *file + ": input file is output file\n").c_str());
+        return 255;
+    }
     velmorique::Attention attention;
     velmorique::OutputBlock outputBlock(velmorique::PosixPlatform::outputBlockSize);
     velmorique::PosixPlatform posix(optionsFrom(argc, argv), attention, outputBlock);
     const int status = velmorique::Program(posix.platform()).run();
     return posix.finish(status);  // the terminal given back, and a signal's end taken
 }
-
-void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std::strlen(text)); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-# What a Windows build installs and packs: velmorique.exe, the README and the manual as
+# What a Windows build installs and packs: velmorique.exe, the README, the licence, and the manual as
 # plain text with CR LF line ends, in a zip (cpack -G ZIP in the build folder).
 find_program(GROFF_PROGRAM groff)
 if(GROFF_PROGRAM)
@@ -14,7 +14,7 @@ else()
 endif()
 
 install(TARGETS velmorique RUNTIME DESTINATION .)
-install(FILES README.md ${manual_text} DESTINATION .)
+install(FILES README.md LICENSE ${manual_text} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME velmorique)
 set(CPACK_PACKAGE_VENDOR "Velmorique")

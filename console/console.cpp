@@ -193,7 +193,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
     for (const char c : bytes) screen_.writeTeletype(static_cast<uint8_t>(c));
 }
 
-void Console::adoptScreenSize(ScreenSize size) {
+void Console::adoptScreenSize(ScreenSize size, uint8_t rowsCut) {
     if (state.display.adapter != AdapterClass::none || size.rows == 0 || size.columns == 0) return;
     ScreenLayout& screen = state.screen;
     const uint8_t oldLastRow = screen.screenRows;
@@ -201,6 +201,7 @@ void Console::adoptScreenSize(ScreenSize size) {
     screen.screenColumns = std::min(size.columns, maxScreenColumns);
     screen.viewBottom = std::max<uint8_t>(screen.screenRows - 1, 1);
     OutputPosition& at = state.position;
+    at.cursorRow = at.cursorRow > rowsCut ? static_cast<uint8_t>(at.cursorRow - rowsCut) : 1;
     at.cursorRow = std::min(at.cursorRow, screen.viewBottom);
     at.cursorColumn = std::min<uint8_t>(at.cursorColumn, screen.screenColumns + 1);
     if (!state.display.screenPrepared) return;

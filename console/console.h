@@ -67,8 +67,8 @@ public:
         flushOutput();
         if (state.display.screenPrepared) screen_.flush();
     }
-    // Takes up a changed terminal size.
-    void adoptScreenSize(ScreenSize size);
+    // Takes up a changed terminal size, with the rows the display cut from its top.
+    void adoptScreenSize(ScreenSize size, uint8_t rowsCut);
 
     // Cursor services for the line editor.
     void stepLeft();

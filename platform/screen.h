@@ -45,6 +45,9 @@ public:
     virtual void setCursorShape(CursorShape shape) = 0;
     // A new size, once the display changed size since the last call.
     virtual std::optional<ScreenSize> takeResize() = 0;
+    // The rows the display cut from its top at the size takeResize last gave, as a terminal
+    // does that keeps the cursor's row in view: what was on row r is on row r - cut now.
+    virtual uint8_t rowsCutAtResize() const { return 0; }
     // Ends a console operation: the display shows what it changed, the cursor as it is now.
     virtual void flush() = 0;
 

@@ -92,19 +92,25 @@ void RunControl::takeCheckpoint() {
     }
     platform_.keyboard.pumpInput();
     serviceTermination();
-    if (const auto size = platform_.screen.takeResize()) console_.adoptScreenSize(*size);
+    adoptResize();
     serviceRequests();
     while (state.paused) {
         console_.beforeWait();
         platform_.keyboard.waitForInput();
         platform_.keyboard.pumpInput();
         serviceTermination();
+        adoptResize();
         serviceRequests();
     }
     if (state.breakPending) {
         state.breakPending = false;
         endOnBreak();
     }
+}
+
+void RunControl::adoptResize() {
+    Screen& screen = platform_.screen;
+    if (const auto size = screen.takeResize()) console_.adoptScreenSize(*size, screen.rowsCutAtResize());
 }
 
 void RunControl::serviceTermination() {
@@ -128,6 +134,7 @@ void RunControl::waitForKeyPress() {
     keyboard.pumpInput();
     while (!keyboard.keyWaiting()) {
         serviceTermination();
+        adoptResize();
         console_.beforeWait();
         keyboard.waitForInput();
         keyboard.pumpInput();

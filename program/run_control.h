@@ -49,6 +49,8 @@ private:
     void takeCheckpoint() override;
     bool onKeyPress(const KeyPress& press) override;
     void serviceRequests();
+    // A changed screen size taken up, in every wait too: the screen is drawn again there.
+    void adoptResize();
     void waitForKeyPress();
     void giveBackPlatform();
     [[noreturn]] void endOnTermination(int signal);

@@ -1,6 +1,7 @@
 #!/bin/sh
-# cpack -G DEB gives a package with the usual control fields; unpacked into a scratch
-# root, its program runs and its manual page reads.
+# cpack -G DEB gives a package with the usual control fields, the licence as its copyright
+# file and a changelog; unpacked into a scratch root, its program runs and its manual page
+# reads; lintian, where installed, finds no error in it.
 set -eu
 build=$1
 work=$(mktemp -d)
@@ -18,4 +19,19 @@ dpkg -x "$deb" "$work/root"
 "$work/root/usr/bin/velmorique" 1000 </dev/null | grep -q '00000011 11101000'
 page=$(ls "$work"/root/usr/share/man/man1/velmorique.1*)
 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'velmorique'
+doc="$work/root/usr/share/doc/velmorique"
+grep -q '^License: Expat$' "$doc/copyright"
+grep -q '^Copyright: 2026 the Velmorique developers$' "$doc/copyright"
+# The licence's terms whole, as Debian writes a licence: one blank in, an empty line a dot.
+sed -n '/^Permission/,$p' "$(dirname "$0")/../LICENSE" | sed 's/^$/./; s/^/ /' >"$work/terms"
+sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | cmp -s - "$work/terms" || {
+  echo "the copyright file does not hold the licence as LICENSE has it"
+  exit 1
+}
+gzip -dc "$doc/changelog.Debian.gz" | head -n 1 | grep -q '^velmorique (1\.0-1) '
+if command -v lintian >/dev/null 2>&1; then
+  lintian "$deb" >"$work/lintian.log" 2>&1 || true
+  if grep -q '^E:' "$work/lintian.log"; then cat "$work/lintian.log"; exit 1; fi
+  echo "lintian: $(grep -c '^[WIN]:' "$work/lintian.log" || true) hints, no error"
+fi
 echo "packaged, unpacked, ran and read"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# cpack -G ZIP gives a zip of velmorique.exe, the README and the manual as text; the
+# cpack -G ZIP gives a zip of velmorique.exe, the README, the licence and the manual as text; the
 # program needs no DLL but the system's, and unpacked it runs under wine.
 set -eu
 build=$1
@@ -10,7 +10,7 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/out" >"$work/cpack.lo
 zip=$(ls "$work"/out/velmorique-*-windows-x86_64.zip)
 unzip -q "$zip" -d "$work/root"
 folder=$(ls -d "$work"/root/velmorique-*)
-ls "$folder" | sort | tr '\n' ' ' | grep -qx 'README.md velmorique.exe velmorique.txt ' || { ls -R "$work/root"; exit 1; }
+ls "$folder" | sort | tr '\n' ' ' | grep -qx 'LICENSE README.md velmorique.exe velmorique.txt ' || { ls -R "$work/root"; exit 1; }
 dlls=$(x86_64-w64-mingw32-objdump -p "$folder/velmorique.exe" | sed -n 's/^.*DLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "velmorique.exe needs: $dlls"; exit 1; }
 grep -q 'VELMORIQUE_PRINTER' "$folder/velmorique.txt"

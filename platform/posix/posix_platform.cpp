@@ -57,8 +57,7 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
       printer_(std::move(options.printerPath), signals_) {
     if (terminal_.inUse()) {
         const int resetFd = terminal_.quietScreenFd() >= 0 ? terminal_.quietScreenFd() : terminal_.screenFd();
-        signals_.watchTerminal(resetFd, screen_.resetBytes(), terminal_.keyboardFd(), terminal_.ownSettings(),
-                               terminal_.found());
+        signals_.watchTerminal(resetFd, screen_.resetBytes(), terminal_.found());
     }
     keys_.attach(terminal_.keyboardFd());
     learnKeys();
@@ -123,10 +122,7 @@ void PosixPlatform::takeSignals() {
     if (!terminal_.inUse()) return;
     if (signals_.takeWindowChange()) screen_.noteWindowChange();
     if (signals_.takeStopRequest()) suspend();
-    if (signals_.takeContinue()) {  // after a stop from outside
-        terminal_.enterRawMode();
-        screen_.takeBack();
-    }
+    if (signals_.takeContinue()) resume();  // after a stop from outside
 }
 
 void PosixPlatform::suspend() {
@@ -134,8 +130,27 @@ void PosixPlatform::suspend() {
     terminal_.leaveRawMode();
     kill(getpid(), SIGSTOP);  // never discarded, unlike a self-raised SIGTSTP
     signals_.takeContinue();  // the continue that ended this stop
-    terminal_.enterRawMode();
-    screen_.takeBack();
+    resume();
+}
+
+void PosixPlatform::resume() {
+    terminal_.takeAgain();  // from the background this waits until the program is brought forward
+    // A run continued in the background that never took the terminal goes on as a filter
+    // does, leaving the shell's screen alone.
+    if (terminal_.taken() || terminal_.inForeground()) screen_.takeBack();
+}
+
+void PosixPlatform::takeTerminal() {
+    if (terminal_.taken()) return;
+    terminal_.take();
+    signals_.takenSettings(terminal_.keyboardFd(), terminal_.ownSettings());
+}
+
+std::optional<CursorReport> PosixPlatform::askCursorPosition(std::string_view before) {
+    // Asked only in the foreground, where taking the terminal stops nobody: from the
+    // background the output starts at the bottom of the screen, as a filter's would.
+    if (terminal_.inForeground()) takeTerminal();
+    return terminal_.askCursorPosition(before, keys_);
 }
 
 void PosixPlatform::checkTerminal() {
@@ -166,6 +181,7 @@ void PosixPlatform::shortDelay() { std::this_thread::sleep_for(std::chrono::mill
 
 void PosixPlatform::fetchKeys() {
     if (!keys_.present()) return;
+    takeTerminal();
     if (terminal_.screenIsKeyboard()) screen_.readKeys();
     keys_.fetch();
     if (keys_.held()) attention_.raise(Attention::input);  // the check point the held key awaits
@@ -188,6 +204,7 @@ void PosixPlatform::waitForInput() {
     }
     // A full key buffer leaves the terminal's bytes where they are until there is room.
     const bool keys = keys_.present() && !keys_.full() && !keys_.hungUp() && keys_.failedWith() == 0;
+    if (keys) takeTerminal();
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {keys_.fd(), POLLIN, 0}};
     poll(fds, keys ? 2 : 1, keys_.decodeWaitMs());
     takeSignals();

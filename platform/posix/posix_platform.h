@@ -64,7 +64,10 @@ public:
     // The keyboard.
     bool keyWaiting() override;
     BiosKey readKey() override { return keys_.takeKey(); }  // only when keyWaiting()
-    void discardTypeahead() override { keys_.discard(); }
+    void discardTypeahead() override {
+        takeTerminal();  // the keys are needed next ("Press any key")
+        keys_.discard();
+    }
     void setKeyWatch(KeyWatch* watch) override { keys_.setWatch(watch); }
     void pumpInput() override;
     void waitForInput() override;
@@ -74,13 +77,14 @@ private:
     void draw(std::string_view bytes) override;
     int terminalRows() override { return terminal_.windowSize().rows; }
     int terminalColumns() override { return terminal_.windowSize().columns; }
-    std::optional<CursorReport> askCursorPosition(std::string_view before) override {
-        return terminal_.askCursorPosition(before, keys_);
-    }
+    std::optional<CursorReport> askCursorPosition(std::string_view before) override;
 
     void giveBack() noexcept;
     void takeSignals();
     void suspend();
+    void resume();
+    // Raw mode from the first time keys are needed on, and the fatal-signal handler told.
+    void takeTerminal();
     void learnKeys();
     void fetchKeys();
     // A terminal that is gone ends the run as SIGHUP does; one whose descriptor fails

@@ -32,16 +32,16 @@ public:
     virtual ScreenSize size() const = 0;
     virtual int rowOffset() const = 0;  // terminal rows above the model's first
     virtual void start() = 0;           // the terminal taken for the run
-    virtual void setSize(int terminalRows, int terminalColumns) = 0;
+    // A new size; gives the rows cut from the top to keep the cursor's row in view.
+    virtual int setSize(int terminalRows, int terminalColumns) = 0;
     virtual void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count,
                             uint8_t attribute) = 0;
     virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) = 0;
     virtual void placeCursor(uint8_t row, uint8_t column) = 0;
     virtual void setCursorShape(CursorShape shape) = 0;
     void raw(std::string_view bytes) { out_.append(bytes); }
-    // Draws every cell written so far again, with the cursor as last asked.
-    virtual void repaint() = 0;
-    // After a resize: what the terminal made of the old screen is replaced by the model's.
+    // After a resize or a stop: what the terminal shows is replaced by the model, every row,
+    // with the cursor as last asked.
     virtual void redraw() = 0;
     // Leaves the terminal as found.
     virtual void finish() = 0;

@@ -140,13 +140,16 @@ void Signals::restore() {
     resetKeyboardFd = -1;
 }
 
-void Signals::watchTerminal(int screenFd, std::string_view reset, int keyboardFd, const termios& own,
-                            const termios& found) {
-    resetTermios = found;
+void Signals::takenSettings(int keyboardFd, const termios& own) {
+    resetKeyboardFd = -1;  // the handler never compares with settings half copied
     ownTermios = own;
+    resetKeyboardFd = keyboardFd;
+}
+
+void Signals::watchTerminal(int screenFd, std::string_view reset, const termios& found) {
+    resetTermios = found;
     resetBytes = reset;
     resetScreenFd = screenFd;
-    resetKeyboardFd = keyboardFd;
     install(SIGWINCH, onWindowChange, false);
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue, false);

@@ -26,10 +26,10 @@ public:
 
     // With a terminal in use: resize, suspend and continue are caught too, and a fatal
     // signal gives the terminal back before it kills: the reset bytes on screenFd (written
-    // without waiting; they must outlive the watch), the settings found on keyboardFd if it
-    // still has this run's own.
-    void watchTerminal(int screenFd, std::string_view resetBytes, int keyboardFd, const termios& own,
-                       const termios& found);
+    // without waiting; they must outlive the watch), and once the terminal is taken
+    // (takenSettings) the settings found on the keyboard if it still has this run's own.
+    void watchTerminal(int screenFd, std::string_view resetBytes, const termios& found);
+    void takenSettings(int keyboardFd, const termios& own);
     void restore();  // every disposition as it was found
 
     int wakeFd() const;  // readable once a signal has arrived

@@ -6,11 +6,35 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/quoted_name.h"
 #include "platform/posix/signals.h"
 
 namespace velmorique {
+
+namespace {
+
+// The path the system knows standard input by, where it tells one.
+std::optional<std::string> standardInputPath() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/fd/0", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return std::nullopt;
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::optional<std::string> fileBothInputAndOutput() {
+    struct stat in {
+    }, out{};
+    if (fstat(0, &in) != 0 || fstat(1, &out) != 0 || !S_ISREG(in.st_mode) || in.st_dev != out.st_dev ||
+        in.st_ino != out.st_ino)
+        return std::nullopt;
+    const std::optional<std::string> path = standardInputPath();
+    return path ? quotedName(*path) : "standard input";
+}
 
 StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals) {
     struct stat info {};

@@ -2,6 +2,7 @@
 // Standard input when it is not the console. A seekable file is read in large blocks and
 // left, at the end, just after the last byte consumed; anything else is read one byte per
 // read, so nothing beyond the entry is taken from a pipe.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@
 namespace velmorique {
 
 class Signals;
+
+// The regular file that is both standard input and standard output (one device and inode),
+// named as messages quote names; nothing when they differ. Read while it is written, such a
+// file would lose the entries not yet read and feed the program its own output.
+std::optional<std::string> fileBothInputAndOutput();
 
 class StandardInput {
 public:

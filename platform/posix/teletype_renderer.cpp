@@ -14,10 +14,11 @@ uint8_t modelSize(int terminalSize) { return static_cast<uint8_t>(std::clamp(ter
 TeletypeRenderer::TeletypeRenderer(RendererOptions options, int terminalRows, int terminalColumns)
     : options_(options), grid_(modelSize(terminalRows), modelSize(terminalColumns)) {}
 
-void TeletypeRenderer::setSize(int terminalRows, int terminalColumns) {
+int TeletypeRenderer::setSize(int terminalRows, int terminalColumns) {
     grid_.resize(modelSize(terminalRows), modelSize(terminalColumns));
     row_ = std::min<int>(row_, grid_.rows());  // a taller screen keeps the line where it was
     column_ = std::min<int>(column_, grid_.columns() + 1);
+    return 0;  // a teletype's paper is never cut
 }
 
 void TeletypeRenderer::print(uint8_t row, uint8_t fromColumn, uint8_t toColumn) {

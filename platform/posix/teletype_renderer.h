@@ -19,13 +19,12 @@ public:
     ScreenSize size() const override { return {grid_.rows(), grid_.columns()}; }
     int rowOffset() const override { return 0; }
     void start() override {}
-    void setSize(int terminalRows, int terminalColumns) override;
+    int setSize(int terminalRows, int terminalColumns) override;
     void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override;
     void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override;
     void placeCursor(uint8_t row, uint8_t column) override { grid_.placeCursor(row, column); }
     void setCursorShape(CursorShape shape) override { grid_.setCursorShape(shape); }
-    void repaint() override {}  // what was printed stays printed
-    void redraw() override {}
+    void redraw() override {}  // what was printed stays printed
     void finish() override {}
     std::string_view resetBytes() const override { return {}; }
     std::string take() override;

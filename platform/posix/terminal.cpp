@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal_keys.h"
 #include "platform/posix/terminal_settings.h"
 
@@ -46,7 +47,6 @@ Terminal::Terminal(bool stdinIsTty, bool stdoutIsTty, WindowSize sizeWhereNoneIs
     : signals_(signals), sizeWhereNoneIsReported_(sizeWhereNoneIsReported) {
     openDescriptors(stdinIsTty, stdoutIsTty);
     canRaw_ = keyboardFd_ >= 0 && tcgetattr(keyboardFd_, &found_) == 0;
-    enterRawMode();
     if (screenFd_ >= 0 && !isatty(screenFd_)) {
         if (ownScreenFd_) close(screenFd_);
         screenFd_ = -1;
@@ -72,8 +72,28 @@ void Terminal::openDescriptors(bool stdinIsTty, bool stdoutIsTty) {
     if (stdinIsTty) keyboardFd_ = 0;
 }
 
+void Terminal::take() {
+    if (taken_) return;
+    taken_ = true;
+    enterRawMode();
+}
+
+void Terminal::takeAgain() {
+    if (taken_) enterRawMode();
+}
+
+bool Terminal::inForeground() const {
+    const int fd = keyboardFd_ >= 0 ? keyboardFd_ : screenFd_;
+    if (fd < 0) return false;
+    // A terminal that is not the controlling one has no foreground to keep and stops no one.
+    const pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
 void Terminal::enterRawMode() {
-    if (!canRaw_) return;
+    // A run that is to end reads no key any more, and from the background the change would
+    // stop it (kill %1 continues the stopped job it terminates).
+    if (!canRaw_ || signals_.terminationPending()) return;
     termios raw = found_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     // The interrupt character becomes a signal only where the terminal can send one; on a
@@ -87,8 +107,13 @@ void Terminal::enterRawMode() {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    // TCSANOW keeps the keys typed before the start, and waits for no output to drain.
-    rawMode_ = tcsetattr(keyboardFd_, TCSANOW, &raw) == 0;
+    // TCSANOW keeps the keys typed before the start, and waits for no output to drain. From
+    // the background the change stops the program until it is brought forward, and the
+    // continue's handler then cuts the call short: it is made again, unless the run is to
+    // end.
+    int set = 0;
+    while ((set = tcsetattr(keyboardFd_, TCSANOW, &raw)) != 0 && errno == EINTR && !signals_.terminationPending()) {}
+    rawMode_ = set == 0;
     // What the terminal reports back is what to recognise at the end as this run's own.
     if (rawMode_ && tcgetattr(keyboardFd_, &raw_) != 0) raw_ = raw;
 }

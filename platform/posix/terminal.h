@@ -23,9 +23,9 @@ class Terminal {
 public:
     // The screen is standard output when it is a terminal, else the terminal standard input
     // is (the controlling one, or standard input's own device). Keys come from standard
-    // input when it is a terminal, and raw mode is set at once on it; with standard input
-    // redirected no key is ever read, so the terminal is left as it is, for whoever else
-    // reads it.
+    // input when it is a terminal, in raw mode once the terminal is taken; with standard
+    // input redirected no key is ever read, so the terminal is left as it is, for whoever
+    // else reads it.
     // sizeWhereNoneIsReported: for a terminal that reports 0 rows or columns.
     Terminal(bool stdinIsTty, bool stdoutIsTty, WindowSize sizeWhereNoneIsReported, Signals& signals);
     ~Terminal();  // closes what it opened; leaveRawMode() gives the settings back
@@ -33,7 +33,7 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     bool hasScreen() const { return screenFd_ >= 0; }
-    bool inUse() const { return hasScreen() || rawMode_; }
+    bool inUse() const { return hasScreen() || canRaw_; }
     int screenFd() const { return screenFd_; }
     int quietScreenFd() const { return quietFd_; }
     int keyboardFd() const { return keyboardFd_; }
@@ -46,19 +46,29 @@ public:
     // Writes to the screen; a failure only tells whether the terminal is gone.
     void write(std::string_view bytes);
     // Writes the bytes, then asks where the cursor stands and waits a moment for the answer.
-    // Asked only of a screen whose answer comes back where keys are read, and not while keys
-    // typed before the start wait: the answer would come behind them.
+    // Asked only of a taken screen whose answer comes back where keys are read, and not while
+    // keys typed before the start wait: the answer would come behind them.
     std::optional<CursorReport> askCursorPosition(std::string_view before, TerminalKeys& keys);
     // An answer still owed is taken before the terminal is given back, for a moment at most.
     void takeLateAnswer(TerminalKeys& keys);
     int failedWith() const { return error_; }  // a screen write's errno other than a hang-up
 
-    void enterRawMode();
+    // Raw mode for the rest of the run, from the first time keys are needed: a process that
+    // changes the terminal's settings from the background is stopped until it is brought
+    // forward, so a run that never reads a key never does.
+    void take();
+    bool taken() const { return taken_; }
+    // Raw mode again after a stop, where the terminal had been taken.
+    void takeAgain();
     // The settings as found, unless another program has set others since this run set its own.
     void leaveRawMode();
+    // Whether the program's process group is the terminal's foreground one, or the terminal
+    // is not the controlling one, where no one is in the background.
+    bool inForeground() const;
 
 private:
     void openDescriptors(bool stdinIsTty, bool stdoutIsTty);
+    void enterRawMode();
 
     Signals& signals_;
     WindowSize sizeWhereNoneIsReported_;
@@ -68,6 +78,7 @@ private:
     bool ownScreenFd_ = false;
     bool rawMode_ = false;
     bool canRaw_ = false;
+    bool taken_ = false;
     bool answersOnKeyboard_ = false;  // the screen and the keys are one terminal
     bool hungUp_ = false;
     int error_ = 0;

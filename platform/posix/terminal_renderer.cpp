@@ -60,13 +60,34 @@ void TerminalRenderer::readKeys() {
     out_ += options_.keypadOn;
 }
 
-void TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
-    grid_.resize(modelSize(terminalRows), modelSize(terminalColumns));
+int TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
+    const uint8_t rows = modelSize(terminalRows);
+    const int cut = rowsToCut(rows);
+    grid_.cutTopRows(static_cast<uint8_t>(cut));
+    grid_.resize(rows, modelSize(terminalColumns));
     rowOffset_ = std::max(terminalRows - grid_.rows(), 0);
     regionSet_ = false;
     termRow_ = 0;
     drawn_.reset();
-    out_ += "\x1b[r";
+    // A region set for the old size goes; the reset homes the cursor, so it is sent only
+    // where there is one (before the first bytes the cursor stands where the shell left it).
+    if (regionInEffect_) {
+        out_ += "\x1b[r";
+        regionInEffect_ = false;
+    }
+    return cut;
+}
+
+// A terminal that loses rows cuts them from the top, keeping its cursor's row in view. The
+// model cuts as many as keep the cursor's row, and what the program wrote below it (the rest
+// of an entry), above the new last row, which is the label line's.
+int TerminalRenderer::rowsToCut(uint8_t rows) const {
+    const int cursorRow = grid_.cursor().row;
+    int lowest = cursorRow;
+    for (int r = cursorRow + 1; r < grid_.rows(); ++r)
+        if (rowHasText(static_cast<uint8_t>(r))) lowest = r;
+    const int lastKept = std::max(rows - 1, 1);
+    return std::clamp(lowest - lastKept, 0, cursorRow - 1);
 }
 
 void TerminalRenderer::moveTo(uint8_t row, uint8_t column) {
@@ -153,6 +174,7 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) 
             appendNumber(out_, bottom + rowOffset_);
             out_ += 'r';
             regionSet_ = top == 1 && bottom == rows - 1;
+            regionInEffect_ = true;
             termRow_ = 0;
         }
         moveTo(bottom, 1);
@@ -190,6 +212,7 @@ void TerminalRenderer::finish() {
     termRow_ = 0;
     attribute_ = -1;
     regionSet_ = false;
+    regionInEffect_ = false;
     cursorVisible_ = true;
     shapeCode_ = 0;
 }
@@ -210,24 +233,26 @@ bool TerminalRenderer::rowWritten(uint8_t row) const {
     return false;
 }
 
-void TerminalRenderer::repaint() {
-    for (int r = 1; r <= grid_.rows(); ++r) drawWrittenCells(static_cast<uint8_t>(r));
-    // The visibility and the shape as unknown, so that the next bytes send them again.
-    cursorVisible_ = grid_.cursor().shape.hidden();
-    shapeCode_ = -1;
-}
-
 void TerminalRenderer::redraw() {
-    // A terminal reflows or crops its rows on a resize, each its own way: the rows the
-    // program owns are drawn again as the model holds them, the others left alone.
+    // A terminal reflows or crops its rows on a resize, each its own way, and other programs
+    // write in them while this one is stopped: every row the program owns is drawn as the
+    // model holds it, and one it never wrote is erased in the terminal's own colours.
+    drawn_.reset();  // a cursor drawn into its cell goes with the erased row
     for (int r = 1; r <= grid_.rows(); ++r) {
         const auto row = static_cast<uint8_t>(r);
-        if (!rowWritten(row)) continue;
         moveTo(row, 1);
-        useAttribute(0x07);
+        if (rowWritten(row)) {
+            useAttribute(0x07);
+        } else if (attribute_ != -1) {
+            out_ += "\x1b[0m";
+            attribute_ = -1;
+        }
         out_ += "\x1b[2K";
         drawWrittenCells(row);
     }
+    // The visibility and the shape as unknown, so that the next bytes send them again.
+    cursorVisible_ = grid_.cursor().shape.hidden();
+    shapeCode_ = -1;
 }
 
 bool TerminalRenderer::rowHasText(uint8_t row) const {

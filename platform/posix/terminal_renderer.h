@@ -43,13 +43,13 @@ public:
     int rowOffset() const override { return rowOffset_; }
     const CellGrid& grid() const { return grid_; }
     void start() override;  // autowrap off
-    void setSize(int terminalRows, int terminalColumns) override;
+    int setSize(int terminalRows, int terminalColumns) override;
     void writeCells(uint8_t row, uint8_t column, const uint8_t* chars, std::size_t count, uint8_t attribute) override;
     void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) override;
     void placeCursor(uint8_t row, uint8_t column) override { grid_.placeCursor(row, column); }
     void setCursorShape(CursorShape shape) override { grid_.setCursorShape(shape); }
-    void repaint() override;
-    // Each row the program wrote is erased and drawn from the model again.
+    // Each row is erased and drawn from the model again: the cells the program wrote, and
+    // nothing where it wrote none.
     void redraw() override;
     // Region, autowrap, cursor shape and visibility, colours as usually found.
     void finish() override;
@@ -68,6 +68,7 @@ private:
     void drawCells(uint8_t row, uint8_t column, const Cell* cells, std::size_t count);
     void useAttribute(uint8_t attribute);
     void showCursorAsWanted();
+    int rowsToCut(uint8_t rows) const;
     void drawWrittenCells(uint8_t row);
     bool rowWritten(uint8_t row) const;
     bool rowHasText(uint8_t row) const;
@@ -81,7 +82,8 @@ private:
     int termRow_ = 0;  // 0: unknown
     int termColumn_ = 0;
     int attribute_ = -1;
-    bool regionSet_ = false;
+    bool regionSet_ = false;       // the region is rows 1 to rows - 1
+    bool regionInEffect_ = false;  // some region is set
     bool cursorVisible_ = true;
     int shapeCode_ = -1;      // -1: unknown
     bool givenBack_ = false;  // finished: the reset sets the cursor, not the program

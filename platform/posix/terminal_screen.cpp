@@ -69,8 +69,10 @@ void TerminalScreen::setCursorShape(CursorShape shape) {
 std::optional<ScreenSize> TerminalScreen::takeResize() {
     if (!resizePending_) return std::nullopt;
     resizePending_ = false;
-    renderer_->setSize(link_->terminalRows(), link_->terminalColumns());
-    renderer_->redraw();
+    rowsCut_ = static_cast<uint8_t>(renderer_->setSize(link_->terminalRows(), link_->terminalColumns()));
+    // Before the program's first bytes the screen is the shell's still, and the cursor
+    // question at the first use must find the cursor where the shell left it.
+    if (used_) renderer_->redraw();
     return renderer_->size();
 }
 
@@ -104,8 +106,7 @@ void TerminalScreen::giveBack(bool last) {
 void TerminalScreen::takeBack() {
     if (!present() || !used_) return;
     renderer_->start();
-    renderer_->repaint();
-    flush();
+    resizePending_ = true;
 }
 
 }  // namespace velmorique

@@ -42,6 +42,7 @@ public:
     void placeCursor(uint8_t row, uint8_t column) override;
     void setCursorShape(CursorShape shape) override;
     std::optional<ScreenSize> takeResize() override;
+    uint8_t rowsCutAtResize() const override { return rowsCut_; }
     void flush() override;
 
     // Bytes the system writes to the terminal itself (the beep), in the same write as the
@@ -53,7 +54,9 @@ public:
     void noteWindowChange() { resizePending_ = present(); }
     // The terminal as found, in the last write; last: on a fresh line below the output.
     void giveBack(bool last);
-    // Autowrap off again and every cell drawn again, after the terminal was given back.
+    // After the terminal was given back: autowrap off again, and at the next takeResize the
+    // size read again and every row drawn from the model (the window may have changed size
+    // while the program was stopped, unseen: only the foreground is told).
     void takeBack();
 
 private:
@@ -64,6 +67,7 @@ private:
     std::optional<CursorPosition> cursorAtStart_;
     bool used_ = false;  // a screen the program never drew on is given back without a byte
     bool resizePending_ = false;
+    uint8_t rowsCut_ = 0;
     bool teletype_ = false;
 };
 

@@ -52,6 +52,18 @@ void CellGrid::resize(uint8_t rows, uint8_t columns) {
     placeCursor(cursor_.row, cursor_.column);
 }
 
+void CellGrid::cutTopRows(uint8_t count) {
+    count = std::min(count, rows_);
+    if (count == 0) return;
+    const auto cut = static_cast<std::ptrdiff_t>(count) * columns_;
+    std::copy(cells_.begin() + cut, cells_.end(), cells_.begin());
+    std::copy(written_.begin() + cut, written_.end(), written_.begin());
+    std::fill(cells_.end() - cut, cells_.end(), Cell{});
+    std::fill(written_.end() - cut, written_.end(), false);
+    markAllChanged();
+    cursor_.row = static_cast<uint8_t>(std::max(cursor_.row - count, 1));
+}
+
 void CellGrid::clear() {
     std::fill(cells_.begin(), cells_.end(), Cell{});
     markAllChanged();

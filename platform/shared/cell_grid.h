@@ -41,6 +41,9 @@ public:
     void scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute);
     // A new size: what fits of the old cells stays where it was, the rest is blank.
     void resize(uint8_t rows, uint8_t columns);
+    // The top count rows cut away, as a terminal cuts them when it loses rows: the others and
+    // the cursor move up by as many, and the rows freed at the bottom were never written.
+    void cutTopRows(uint8_t count);
     void clear();  // every cell blank in attribute 07h, every row changed
 
     const WantedCursor& cursor() const { return cursor_; }

@@ -236,3 +236,26 @@ TEST(Redirection, AReaderThatGoesAwayGetsNoWord) {
     std::remove(in.c_str());
     std::remove(errors.c_str());
 }
+
+TEST(Redirection, OneFileAsBothInputAndOutputIsRefusedAndKept) {
+    const std::string entries = "1000\r\n-1\r\n7\r\n";
+    const std::string file = tempPath("one file");  // a blank in its name: quoted in the message
+    const std::string errors = tempPath("one_file.err");
+    const std::string quoted = "'" + file + "'";
+    const std::string bothWays[] = {"< '" + file + "' 1<> '" + file + "'", "< '" + file + "' >> '" + file + "'",
+                                    "5 < '" + file + "' >> '" + file + "'"};
+    for (const std::string& redirections : bothWays) {
+        writeTemp("one file", entries);
+        const Shell s = runShell("$V " + redirections + " 2> " + errors);
+        EXPECT_EQ(s.status, 255) << redirections;
+        EXPECT_EQ(readFile(errors), "velmorique: " + quoted + ": input file is output file\n") << redirections;
+        EXPECT_EQ(readFile(file), entries) << redirections;  // not a byte written or lost
+    }
+    // Another file, or the same one read twice, is no clash.
+    writeTemp("one file", entries);
+    const std::string other = tempPath("other.out");
+    EXPECT_EQ(runShell("$V < '" + file + "' > " + other + " 2> " + errors).status, 0);
+    EXPECT_NE(readFile(other).find("00000000 00000111"), std::string::npos);
+    EXPECT_EQ(readFile(errors), "");
+    for (const std::string& path : {file, errors, other}) std::remove(path.c_str());
+}

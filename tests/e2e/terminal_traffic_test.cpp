@@ -43,6 +43,21 @@ TEST(TerminalTraffic, TheCursorQuestionGoesOnlyWhereItsAnswerIsRead) {
 }
 
 // The answer is held back for hundreds of milliseconds, past the program's own wait.
+TEST(TerminalTraffic, AConversionInTheForegroundStartsWhereTheCursorStands) {
+    // The controlling terminal in the foreground, and one of another session (setsid), which
+    // has no background: both are asked where the cursor is.
+    for (const bool controlling : {true, false}) {
+        PtyTerminal t(25, 80);
+        t.prefill("one\r\ntwo\r\nthree\r\n");
+        t.start({.arguments = {"1000"}, .controllingTerminal = controlling});
+        EXPECT_EQ(t.waitExit(), 0);
+        EXPECT_EQ(t.row(3), "three") << controlling;
+        EXPECT_EQ(t.row(4), banner) << controlling << "\n" << t.screen();
+        EXPECT_EQ(t.row(6), "00000011 11101000") << controlling;
+        EXPECT_TRUE(t.termiosAsAtStart()) << controlling;
+    }
+}
+
 TEST(TerminalTraffic, AnAnswerHundredsOfMillisecondsLateIsTakenBeforeTheNextProgramReads) {
     for (const int lateMs : {250, 400, 800}) {
         PtyTerminal t(25, 80);
@@ -167,6 +182,66 @@ TEST(TerminalTraffic, AResizeRedrawsTheLabelsAndTheEntry) {
     EXPECT_NE(shown.find("Dec...:  " + entry), std::string::npos) << t.screen();  // the prompt row intact
     t.send("\x05\r\r");                                                           // erased, then the empty entry
     EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(TerminalTraffic, AResizeWhileAnEntryIsTypedKeepsItInViewAndLeavesNothingStale) {
+    struct Case {
+        const char* name;
+        int rows, columns;
+        std::string entry;
+        int smallerRows, smallerColumns;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a wrapped entry on the bottom rows, 24 to 10 rows", 24, 80, std::string(84, '0') + "7", 10, 80,
+         "00000000 00000111"},
+        {"a short entry, 80x25 to 55x15", 25, 80, "1234", 15, 55, "00000100 11010010"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal t(c.rows, c.columns);
+        for (int r = 1; r <= c.rows; ++r) t.prefill("\x1b[" + std::to_string(r) + ";1Hold" + std::to_string(r));
+        t.prefill("\x1b[" + std::to_string(c.rows) + ";1H");  // a full screen: the program on its bottom rows
+        t.start({});
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
+        const std::string typed = "Dec...:  " + c.entry;
+        t.send(c.entry);
+        ASSERT_TRUE(t.waitFor([&] { return t.flowingText().find(typed) != std::string::npos && t.waitingForKeys(); }))
+            << c.name;
+        // The entry, whole, above the last row, the cursor behind it, and no row of the
+        // terminal's own between the program's.
+        const auto entryInView = [&](int rows, int columns) {
+            const std::string shown = t.flowingText();
+            const std::size_t at = shown.find(typed);
+            if (at == std::string::npos || shown.find("old") != std::string::npos) return false;
+            const std::size_t end = at + typed.size();
+            return t.cursorRow() < rows &&
+                   static_cast<std::size_t>((t.cursorRow() - 1) * columns + t.cursorColumn() - 1) == end;
+        };
+        t.resize(c.smallerRows, c.smallerColumns);
+        ASSERT_TRUE(t.waitFor([&] { return entryInView(c.smallerRows, c.smallerColumns) && t.waitingForKeys(); }))
+            << c.name << "\n"
+            << t.screen();
+        const int entryEndRow = t.cursorRow();
+        std::string edit = "\x7f";  // the last character taken back, typed again, the entry finished
+        edit += c.entry.back();
+        edit += '\r';
+        t.send(edit);
+        ASSERT_TRUE(t.waitFor([&] { return t.row(t.cursorRow()) == "Dec...:"; })) << c.name << "\n" << t.screen();
+        const int scrolled = entryEndRow + 3 - t.cursorRow();
+        EXPECT_EQ(t.row(entryEndRow + 1 - scrolled), c.result) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.screen().find("old"), std::string::npos) << c.name << "\n" << t.screen();
+        // Larger again: the program's rows as they were, nothing else.
+        const int promptRow = t.cursorRow();
+        t.resize(c.rows, c.columns);
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); })) << c.name;
+        EXPECT_EQ(t.cursorRow(), promptRow) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.row(promptRow), "Dec...:") << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.row(promptRow - 2), c.result) << c.name << "\n" << t.screen();
+        EXPECT_EQ(t.screen().find("old"), std::string::npos) << c.name << "\n" << t.screen();
+        for (int r = promptRow + 1; r <= c.rows; ++r) EXPECT_EQ(t.row(r), "") << c.name << " row " << r;
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(), 0) << c.name;
+    }
 }
 
 TEST(TerminalTraffic, ATerminalWithoutASizeTakesLinesAndColumns) {

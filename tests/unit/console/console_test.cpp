@@ -370,8 +370,35 @@ TEST(TextOutput, WidestTerminalKeepsThePendingWrapInRange) {
     EXPECT_EQ(c.state.position.cursorColumn, 255);  // pending wrap, not a wrapped-around 0
     c.putText("y");
     EXPECT_EQ(sim.rowText(2), "y");
-    c.adoptScreenSize({9, 255});
+    c.adoptScreenSize({9, 255}, 0);
     EXPECT_EQ(c.state.screen.screenColumns, 254);
+}
+
+TEST(TextOutput, ASmallerScreenMovesTheCursorUpByTheRowsItsDisplayCut) {
+    struct Case {
+        uint8_t cursorRow;
+        uint8_t rowsCut;
+        uint8_t rowAfter;
+    };
+    const Case cases[] = {
+        {22, 13, 9},  // the display kept the cursor's row on its new last row but one
+        {22, 0, 9},   // a display that kept its top rows: the cursor on the view's last row
+        {5, 0, 5},    // inside the smaller view already
+        {3, 7, 1},    // more rows cut than stood above the cursor
+    };
+    for (const Case& c : cases) {
+        SimPlatform sim;
+        sim.setDisplay(AdapterClass::none, 3, 24, 80);
+        sim.setCursor(c.cursorRow, 1);
+        Console console(sim.platform());
+        console.consoleStart();
+        console.putText("Dec...:  12");
+        ASSERT_EQ(console.state.position.cursorRow, c.cursorRow);
+        console.adoptScreenSize({10, 80}, c.rowsCut);
+        EXPECT_EQ(console.state.position.cursorRow, c.rowAfter) << int(c.cursorRow) << " " << int(c.rowsCut);
+        EXPECT_EQ(console.state.position.cursorColumn, 12);
+        EXPECT_EQ(console.state.screen.viewBottom, 9);
+    }
 }
 
 TEST(TextOutput, AFailedWriteRaisesTheErrorOfItsConditionWhereItFailed) {

@@ -84,6 +84,31 @@ TEST(CellGrid, ResizeKeepsWhatFitsAndTheCursorInside) {
     EXPECT_EQ(grid.columns(), 1);
 }
 
+TEST(CellGrid, CuttingTopRowsMovesTheRestAndTheCursorUp) {
+    CellGrid grid(4, 3);
+    grid.write(1, 1, bytes("top"), 3, 0x07);
+    grid.write(3, 1, bytes("abc"), 3, 0x0E);
+    grid.write(4, 2, bytes("z"), 1, 0x07);
+    grid.placeCursor(4, 3);
+    markAllDrawn(grid);
+    grid.cutTopRows(2);
+    EXPECT_EQ(rowText(grid, 1), "abc");
+    EXPECT_EQ(grid.at(1, 1).attribute, 0x0E);
+    EXPECT_EQ(rowText(grid, 2), " z ");
+    EXPECT_TRUE(grid.written(2, 2));
+    EXPECT_FALSE(grid.written(2, 1));
+    for (uint8_t r = 3; r <= 4; ++r) {
+        EXPECT_EQ(rowText(grid, r), "   ");
+        for (uint8_t c = 1; c <= 3; ++c) EXPECT_FALSE(grid.written(r, c));
+    }
+    for (uint8_t r = 1; r <= 4; ++r) EXPECT_TRUE(grid.changed(r));
+    EXPECT_EQ(grid.cursor().row, 2);
+    EXPECT_EQ(grid.cursor().column, 3);
+    grid.cutTopRows(9);  // more than there are: every row goes, the cursor stays on the grid
+    EXPECT_FALSE(grid.written(2, 2));
+    EXPECT_EQ(grid.cursor().row, 1);
+}
+
 TEST(CellGrid, CursorIsWantedStateClampedToTheGrid) {
     CellGrid grid(25, 80);
     grid.placeCursor(30, 0);
