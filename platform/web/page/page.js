@@ -271,9 +271,6 @@
   function pressAndRelease(event) {
     return [{ ...event, released: false }, { ...event, released: true }];
   }
-  function inForm(target) {
-    return target instanceof Element && target !== el.keyboard && target.closest("input, textarea, select, button, a, summary");
-  }
   function selectionInScreen() {
     const selection = window.getSelection();
     return selection && !selection.isCollapsed && el.screen.contains(selection.anchorNode) ? selection : null;
@@ -294,8 +291,10 @@
     return e.metaKey || e.isComposing || state.composing || e.key === "Process" ||
            (e.ctrlKey && e.code === "KeyC" && selectionInScreen()) || isPasteKey(e);
   }
+  // The screen's keyboard has the focus, or the screen itself, which takes it from a mouse
+  // press that starts a selection.
   function screenHasFocus() {
-    return document.activeElement === el.keyboard;
+    return el.screen.contains(document.activeElement);
   }
   // F6 leaves the screen, whose keys (Tab too) are the program's, for the page's controls.
   function isLeaveKey(e) {
@@ -305,20 +304,22 @@
     if (!e.shiftKey || e.ctrlKey || e.altKey) return 0;
     return e.key === "PageUp" ? -1 : e.key === "PageDown" ? 1 : 0;
   }
+  // Only the screen takes the keys: on the page's controls, its panels of paper and its
+  // background every key keeps the browser's meaning (Tab, F6, a panel's scrolling keys).
   document.addEventListener("keydown", (e) => {
     allowSound();
-    if (isLeaveKey(e) && screenHasFocus()) {
+    if (!screenHasFocus()) return;
+    if (isLeaveKey(e)) {
       e.preventDefault();
       el.command.focus();
       return;
     }
-    if (inForm(e.target)) return;
     if (scrollbackPages(e)) {
       e.preventDefault();
       scrollBack(scrollbackPages(e));
       return;
     }
-    if (isPasteKey(e) && !screenHasFocus()) focusKeyboard();  // the paste goes where the keys go
+    if (isPasteKey(e)) focusKeyboard();  // the paste event comes to the keyboard's text area
     if (leftToBrowser(e)) return;
     if (!state.running) {
       if (e.key === "Enter") {
@@ -332,7 +333,7 @@
     queueKey(keyEvent(e, false));
   });
   document.addEventListener("keyup", (e) => {
-    if (inForm(e.target) || e.metaKey || state.composing) return;
+    if (!screenHasFocus() || e.metaKey || state.composing) return;
     queueKey(keyEvent(e, true));
   });
 
@@ -384,8 +385,10 @@
   function focusKeyboard() {
     el.keyboard.focus({ preventScroll: true });
   }
-  el.screen.addEventListener("click", () => {
-    if (!selectionInScreen()) focusKeyboard();  // a tap raises a phone's keyboard
+  // A click on the screen or the rows kept above it gives the screen the keys; a tap
+  // raises a phone's keyboard.
+  el.frame.addEventListener("click", () => {
+    if (!selectionInScreen()) focusKeyboard();
   });
 
   // Paste: the text is typed into the program as keys, at the pace it takes them, each
@@ -430,6 +433,7 @@
   // pointer, holding the screen's selection.
   el.screen.addEventListener("mousedown", (e) => {
     if (e.button !== 2) return;
+    e.preventDefault();  // the screen itself takes no focus: the focus stays on its keyboard
     const selected = selectedScreenText();
     el.keyboard.classList.add("under-pointer");
     el.keyboard.value = selected || "";
