@@ -135,3 +135,41 @@ test("axe-core finds no violation: idle, after runs of every kind, and on a phon
   assert.deepEqual(await violations(small), [], "on a phone");
   await small.close();
 });
+
+test("in forced colours the cursor, in both its shapes, and the screen's frame keep colours of their own", async () => {
+  const page = await newPage(shared);
+  await page.emulateMedia({ forcedColors: "active" });
+  await open(page, shared.server.url);
+  await waitForRow(page, 3, "Dec...:");
+  await idle(page);
+  const painted = () => page.evaluate(() => {
+    const style = (id) => getComputedStyle(document.getElementById(id));
+    const frame = style("frame");
+    return { cursor: style("cursor").backgroundColor, screen: style("screen").backgroundColor,
+             frame: frame.outlineStyle === "none" ? "none" : frame.outlineColor, page: getComputedStyle(document.body).backgroundColor };
+  });
+  for (const shape of ["overwrite", "insert"]) {
+    const seen = await painted();
+    assert.notEqual(seen.cursor, seen.screen, `${shape}: ${JSON.stringify(seen)}`);
+    assert.notEqual(seen.frame, "none", shape);
+    assert.notEqual(seen.frame, seen.page, `${shape}: ${JSON.stringify(seen)}`);
+    await page.keyboard.press("Insert");
+    await idle(page);
+  }
+  await page.close();
+});
+
+test("at 320 CSS pixels (400 % zoom) the page reflows: nothing wider than the window", async () => {
+  for (const viewport of [{ width: 320, height: 256 }, { width: 320, height: 640 }]) {
+    const page = await newPage(shared, { viewport });
+    await open(page, shared.server.url);
+    await waitForRow(page, 4, "Dec...:");
+    const wide = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth,
+      beyond: [...document.querySelectorAll("body *")].filter((e) => e.getBoundingClientRect().right > innerWidth + 0.5)
+        .map((e) => e.id || e.tagName.toLowerCase()),
+    }));
+    assert.deepEqual(wide, { page: 320, beyond: [] }, JSON.stringify(viewport));
+    await page.close();
+  }
+});
