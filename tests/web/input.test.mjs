@@ -158,6 +158,6 @@ test("a phone on its side keeps the cursor's row and the row of keys in view, th
   await idle(page);
   await settled();
   assert.deepEqual(await inView(page), { cursorRow: true, keys: true }, "with the phone keyboard up");
-  await waitForRow(page, 25, "Dec...:  9");
+  await waitForRow(page, 24, "Dec...:  9");
   await page.close();
 });

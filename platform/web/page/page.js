@@ -11,7 +11,7 @@
     frame: $("frame"), screen: $("screen"), scrollback: $("scrollback"), rows: $("rows"),
     cursor: $("cursor"), composition: $("composition"), keyboard: $("keyboard"), spoken: $("spoken"),
     status: $("status"), insert: $("insert"), paused: $("paused"), echo: $("echo"), command: $("command"),
-    columns: $("columns"), stdin: $("stdin"), stdout: $("stdout"), stdoutNote: $("stdout-note"), printer: $("printer"),
+    columns: $("columns"), touchKeys: $("touch-keys"), stdin: $("stdin"), stdout: $("stdout"), stdoutNote: $("stdout-note"), printer: $("printer"),
   };
 
   const limits = {
@@ -120,12 +120,26 @@
       state.drawQueued = false;
       if (!state.follow) return;
       scrollFrameTo(el.frame.scrollHeight);
-      if (!el.frame.classList.contains("across") || el.cursor.classList.contains("hidden")) return;
-      const cursor = el.cursor.getBoundingClientRect();
+      const cursor = el.keyboard.getBoundingClientRect();  // it stands on the cursor's cell
       const view = el.frame.getBoundingClientRect();
-      if (cursor.right > view.right || cursor.left < view.left)
+      // A frame lower than the screen (a phone on its side) shows the cursor's row.
+      if (cursor.top < view.top) scrollFrameTo(el.frame.scrollTop + cursor.bottom - view.bottom + el.frame.clientTop + 6);
+      if (el.frame.classList.contains("across") && (cursor.right > view.right || cursor.left < view.left))
         el.frame.scrollLeft += cursor.left - view.left - view.width / 2;
+      if (screenHasFocus()) keepScreenInViewport();
     });
+  }
+  // The cursor's row and, on a touch screen, the row of keys below the screen stay in what
+  // the window shows, a phone's keyboard taking part of it or not.
+  function keepScreenInViewport() {
+    const viewport = window.visualViewport;
+    const top = viewport ? viewport.offsetTop : 0;
+    const bottom = top + (viewport ? viewport.height : window.innerHeight);
+    const cursor = el.keyboard.getBoundingClientRect();
+    const keys = el.touchKeys.getBoundingClientRect();
+    const lowest = keys.height ? Math.max(keys.bottom, cursor.bottom) : cursor.bottom;
+    if (lowest > bottom) window.scrollBy(0, Math.min(lowest - bottom, cursor.top - top));
+    else if (cursor.top < top) window.scrollBy(0, cursor.top - top);
   }
   function atBottom() {
     return el.frame.scrollTop + el.frame.clientHeight >= el.frame.scrollHeight - 2;
@@ -163,7 +177,8 @@
     const fixed = [...document.querySelectorAll(".fits")].reduce((sum, bar) => sum + bar.offsetHeight + 8, 0);
     const gutter = el.frame.offsetWidth - el.frame.clientWidth;  // the frame's scroll bar
     const width = Math.max(240, document.documentElement.clientWidth - 32 - gutter);
-    const height = Math.max(240, window.innerHeight - fixed - 40);
+    const viewHeight = window.visualViewport ? window.visualViewport.height : window.innerHeight;
+    const height = Math.max(240, viewHeight - fixed - 40);
     const { rows, columns } = state.layout;
     const advance = glyphAdvance();
     const shown = Math.min(width, height * 4 / 3);
@@ -184,9 +199,12 @@
     frame.setProperty("--line", `${line}px`);
     frame.setProperty("--sx", String(scaleX));
     frame.setProperty("--columns", String(columns));
+    // Never taller than the window leaves beside the row of keys: the frame scrolls instead.
+    frame.setProperty("--room", `${Math.max(120, viewHeight - el.touchKeys.offsetHeight - 24)}px`);
     followScreen();
   }
   window.addEventListener("resize", fit);
+  window.visualViewport?.addEventListener("resize", fit);  // a phone's keyboard comes or goes
 
   // Sound: a short square wave, once the page may play one; a flash of the frame always.
   // The audio context is made at the first beep, not at the first key: making one takes
