@@ -18,6 +18,7 @@
     scrollback: 2000,     // rows kept above the screen, at least
     scrollbackBlock: 50,  // rows drawn or skipped together
     spoken: 50,           // lines kept in the screen reader's log
+    spokenBurst: 8,       // lines between two waits for a key said one by one; more are summed up
     outputWhileRunning: 40,   // lines of standard output drawn while a batch runs: cheap to lay out
     outputShown: 300,     // and once it has ended; the download has them all
     outputDrawInterval: 100,  // ms between two drawings of it while it comes
@@ -45,6 +46,8 @@
     runStatus: "Loading…",
     output: { chunks: [], lines: 0, drawQueued: false, drawnAt: -Infinity },
     composing: false,
+    scrolledOff: [],       // rows that left the screen, for the scrollback at the next drawing
+    speech: { lines: [], count: 0, entries: 0 },  // what the log has yet to say
   };
 
   // The screen: rows of spans, one span a run of one attribute; rows scrolled off its top
@@ -81,20 +84,30 @@
   }
 
   // The scrollback in blocks of rows, which the browser lays out and paints only when in
-  // view: thousands of rows cost nothing while output scrolls.
+  // view: thousands of rows cost nothing while output scrolls. Rows that scroll off are
+  // kept as they come and drawn at most once a frame, only as many as the scrollback holds:
+  // a long paste scrolls off far more rows than it keeps.
   function scrollOff(segments) {
-    let block = el.scrollback.lastElementChild;
-    if (!block || block.childElementCount === limits.scrollbackBlock) {
-      block = document.createElement("div");
-      block.className = "block";
-      el.scrollback.append(block);
-    }
-    const row = document.createElement("div");
-    row.className = "row";
-    fillRow(row, segments);
-    block.append(row);
-    if ((el.scrollback.childElementCount - 1) * limits.scrollbackBlock > limits.scrollback) el.scrollback.firstElementChild.remove();
+    const pending = state.scrolledOff;
+    pending.push(segments);
+    if (pending.length > 2 * limits.scrollback) pending.splice(0, pending.length - limits.scrollback);
     queueDraw();
+  }
+  function drawScrollback() {
+    const pending = state.scrolledOff.splice(0).slice(-limits.scrollback);
+    for (const segments of pending) {
+      let block = el.scrollback.lastElementChild;
+      if (!block || block.childElementCount === limits.scrollbackBlock) {
+        block = document.createElement("div");
+        block.className = "block";
+        el.scrollback.append(block);
+      }
+      const row = document.createElement("div");
+      row.className = "row";
+      fillRow(row, segments);
+      block.append(row);
+    }
+    while ((el.scrollback.childElementCount - 1) * limits.scrollbackBlock > limits.scrollback) el.scrollback.firstElementChild.remove();
   }
 
   function showCursor(row, column, firstLine, lastLine) {
@@ -118,6 +131,7 @@
     state.drawQueued = true;
     requestAnimationFrame(() => {
       state.drawQueued = false;
+      drawScrollback();
       if (!state.follow) return;
       scrollFrameTo(el.frame.scrollHeight);
       const cursor = el.keyboard.getBoundingClientRect();  // it stands on the cursor's cell
@@ -230,12 +244,32 @@
     if (state.audio && state.audio.state === "suspended") state.audio.resume();
   }
 
-  // For a screen reader: each line the program finishes, and the one it waits on.
+  // For a screen reader: each line the program finishes, and the one it waits on, said
+  // once it waits for a key or ends. What a paste or a burst of output brought in between
+  // is summed up: how many entries were typed, and its last lines (the last entry, its
+  // result, the prompt), not thousands of lines each read out.
   function speakLine(text) {
+    const speech = state.speech;
+    speech.lines.push(text);
+    speech.count++;
+    if (speech.lines.length > 2 * limits.spokenBurst) speech.lines.splice(0, limits.spokenBurst);
+  }
+  function noteEntry(event) {
+    if (event && !event.released && event.key === "Enter") state.speech.entries++;
+    return event;
+  }
+  function say(text) {
     const line = document.createElement("p");
     line.textContent = text;
     el.spoken.append(line);
     if (el.spoken.childElementCount > limits.spoken) el.spoken.firstElementChild.remove();
+  }
+  function sayWhatCame() {
+    const { lines, count, entries } = state.speech;
+    state.speech = { lines: [], count: 0, entries: 0 };
+    if (count <= limits.spokenBurst) return lines.forEach(say);
+    say(entries ? `${counted(entries)} entries typed; the last of them:` : `${counted(count)} lines shown; the last of them:`);
+    lines.slice(-3).forEach(say);
   }
 
   // The status line: how the run goes, and what it holds.
@@ -412,7 +446,8 @@
   // Paste: the text is typed into the program as keys, at the pace it takes them, each
   // character a press and a release, a line break (CR LF, LF or CR) an Enter.
   function paste(text) {
-    if (!state.running || !text) return;
+    if (!text) return;
+    if (!state.running) return pasteIntoNextRun(text);
     const { paste: p } = state;
     p.text = p.text.slice(p.at) + text.normalize("NFC");
     p.at = 0;
@@ -439,6 +474,16 @@
   }
   function stopPaste() {
     state.paste = { text: "", at: 0, release: null };
+  }
+  // Once the program has ended a paste runs it again, as Enter does, and is typed at its
+  // prompt; a command line with a number would end that run before it took a key.
+  function pasteIntoNextRun(text) {
+    if (el.command.value.trim()) {
+      setRunStatus("The program has ended, so the paste was not typed. Its command line names a number: " +
+                   "empty the command line and press Enter or Start, then paste.");
+      return;
+    }
+    startFromForm(text);
   }
   document.addEventListener("paste", (e) => {
     if (!(e.target instanceof Node) || !el.screen.contains(e.target)) return;
@@ -597,14 +642,14 @@
   function columnsSetting() {
     return el.columns.value === "40" ? "&columns=40" : "";
   }
-  function startFromForm() {
+  function startFromForm(pasted = "") {
     const query = `?args=${encodeURIComponent(el.command.value)}${columnsSetting()}`;
     try {
       history.replaceState(null, "", query);  // the address names the run, so it can be shared
     } catch {
       // a page opened from disk may not change its address
     }
-    askForRun({ query, input: null });
+    askForRun({ query, input: null, pasted });
     focusKeyboard();
   }
   // With standard input the command line is empty: the entries come from the input, and
@@ -637,6 +682,8 @@
   });
 
   function runEnded(code, note) {
+    drawScrollback();
+    sayWhatCame();
     state.running = false;
     state.keys.length = 0;
     stopPaste();
@@ -674,11 +721,13 @@
     showLayout, showRow, scrollOff, showCursor, showInsertState, showIndicators, speakLine, beep,
     printText(text) { el.printer.append(text); },
     outputText,
-    takeKey() { return state.keys.shift(); },
-    takePastedKey: nextPastedKey,
+    takeKey() { return noteEntry(state.keys.shift()); },
+    takePastedKey() { return noteEntry(nextPastedKey()); },
     stopPaste,
     keyQueued(pastedKeysCount) {
       if (state.keys.length || state.stopping || (pastedKeysCount && pasting())) return Promise.resolve();
+      drawScrollback();
+      sayWhatCame();
       document.body.dataset.waiting = "yes";  // every key taken: tests wait for this
       return new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
     },
@@ -699,6 +748,7 @@
       state.running = true;
       state.keys.length = 0;
       stopPaste();
+      if (run.pasted) paste(run.pasted);
       document.body.dataset.waiting = "no";
       if (run.input !== null) clearOutput();
       document.body.dataset.state = "running";
