@@ -81,7 +81,9 @@ test("Ctrl+Break ends a paste still being typed, and nothing pasted answers the 
   const summary = (await spoken(page)).find((line) => / entries typed/.test(line));
   const typed = Number(summary.match(/^([\d,]+) entries typed/)[1].replace(/,/g, ""));
   assert.ok(typed > 0 && typed < 30000, summary);
-  assert.deepEqual((await spoken(page)).slice(-2), ["Dec...:  7*Break*", "Press any key to return to system"]);
+  const [broken, waitLine] = (await spoken(page)).slice(-2);
+  assert.match(broken, /\*Break\*$/);  // where the break came: inside an entry or between two
+  assert.equal(waitLine, "Press any key to return to system");
   await type(page, "x");
   assert.equal(await ended(page), 0);
   await page.close();

@@ -22,6 +22,7 @@
     outputWhileRunning: 40,   // lines of standard output drawn while a batch runs: cheap to lay out
     outputShown: 300,     // and once it has ended; the download has them all
     outputDrawInterval: 100,  // ms between two drawings of it while it comes
+    pasteDrawInterval: 100,   // ms between two drawings of the screen while a paste is typed
     readableFont: 12,     // px: below it the screen drops the 4:3 picture for a readable one
     narrowScreen: 600,    // px: a window narrower than this starts on the 40-column screen
   };
@@ -31,10 +32,12 @@
     follow: true,          // the screen shows its bottom and goes on showing it as rows come
     scrolledTo: 0,         // where the page itself last scrolled the screen's frame
     drawQueued: false,
+    drawnAt: -Infinity,
+    changedRows: new Map(),  // row number to its segments, drawn at the next drawing
     audio: null,
     beeps: 0,
     keys: [],              // key events for the program, in order
-    paste: { text: "", at: 0, release: null },  // pasted text, typed as the program takes keys
+    paste: { text: "", at: 0 },  // pasted text, each line break a "\n", typed as the program takes keys
     keyWaiter: null,       // the program waiting for a key: { resolve, pastedKeysCount }
     taskWaiter: null,      // the program yielding until the page's queued tasks have run
     running: false,
@@ -69,6 +72,7 @@
   function showLayout(rowCount, columns) {
     state.layout = { rows: rowCount, columns };
     el.rows.replaceChildren();
+    state.changedRows.clear();
     for (let r = 0; r < rowCount; r++) {
       const row = document.createElement("div");
       row.className = "row";
@@ -79,8 +83,12 @@
   }
 
   function showRow(row, segments) {
-    fillRow(el.rows.children[row - 1], segments);
+    state.changedRows.set(row, segments);
     queueDraw();
+  }
+  function drawRows() {
+    for (const [row, segments] of state.changedRows) fillRow(el.rows.children[row - 1], segments);
+    state.changedRows.clear();
   }
 
   // The scrollback in blocks of rows, which the browser lays out and paints only when in
@@ -93,9 +101,10 @@
     if (pending.length > 2 * limits.scrollback) pending.splice(0, pending.length - limits.scrollback);
     queueDraw();
   }
-  function drawScrollback() {
-    const pending = state.scrolledOff.splice(0).slice(-limits.scrollback);
-    for (const segments of pending) {
+  function drawScrollback(most = limits.scrollback) {
+    const pending = state.scrolledOff;
+    if (pending.length > limits.scrollback) pending.splice(0, pending.length - limits.scrollback);
+    for (const segments of pending.splice(0, most)) {
       let block = el.scrollback.lastElementChild;
       if (!block || block.childElementCount === limits.scrollbackBlock) {
         block = document.createElement("div");
@@ -124,24 +133,38 @@
     queueDraw();
   }
 
-  // Once a frame: the screen keeps its bottom in view while it is followed, and the cursor
-  // in view across when 80 columns are wider than the window.
+  // Once a frame, and a few times a second while a paste is typed (more would only take
+  // the paste's time): the rows that changed, the screen's bottom kept in view while it is
+  // followed, and the cursor in view across when 80 columns are wider than the window.
   function queueDraw() {
     if (state.drawQueued) return;
     state.drawQueued = true;
-    requestAnimationFrame(() => {
-      state.drawQueued = false;
-      drawScrollback();
-      if (!state.follow) return;
-      scrollFrameTo(el.frame.scrollHeight);
-      const cursor = el.keyboard.getBoundingClientRect();  // it stands on the cursor's cell
-      const view = el.frame.getBoundingClientRect();
-      // A frame lower than the screen (a phone on its side) shows the cursor's row.
-      if (cursor.top < view.top) scrollFrameTo(el.frame.scrollTop + cursor.bottom - view.bottom + el.frame.clientTop + 6);
-      if (el.frame.classList.contains("across") && (cursor.right > view.right || cursor.left < view.left))
-        el.frame.scrollLeft += cursor.left - view.left - view.width / 2;
-      if (screenHasFocus()) keepScreenInViewport();
-    });
+    const wait = pasting() ? state.drawnAt + limits.pasteDrawInterval - performance.now() : 0;
+    if (wait > 0) setTimeout(() => requestAnimationFrame(draw), wait);
+    else requestAnimationFrame(draw);
+  }
+  // What the program has shown, drawn at once: it waits for a key, or has ended.
+  function drawScreen() {
+    drawRows();
+    drawScrollback();
+  }
+  // A drawing while the program goes on takes a few blocks of the scrollback at a time:
+  // a paste scrolls off thousands of rows a second.
+  function draw() {
+    state.drawQueued = false;
+    state.drawnAt = performance.now();
+    drawRows();
+    drawScrollback(limits.scrollbackBlock * 4);
+    if (state.scrolledOff.length) queueDraw();
+    if (!state.follow) return;
+    scrollFrameTo(el.frame.scrollHeight);
+    const cursor = el.keyboard.getBoundingClientRect();  // it stands on the cursor's cell
+    const view = el.frame.getBoundingClientRect();
+    // A frame lower than the screen (a phone on its side) shows the cursor's row.
+    if (cursor.top < view.top) scrollFrameTo(el.frame.scrollTop + cursor.bottom - view.bottom + el.frame.clientTop + 6);
+    if (el.frame.classList.contains("across") && (cursor.right > view.right || cursor.left < view.left))
+      el.frame.scrollLeft += cursor.left - view.left - view.width / 2;
+    if (screenHasFocus()) keepScreenInViewport();
   }
   // The cursor's row and, on a touch screen, the row of keys below the screen stay in what
   // the window shows, a phone's keyboard taking part of it or not.
@@ -444,36 +467,33 @@
   });
 
   // Paste: the text is typed into the program as keys, at the pace it takes them, each
-  // character a press and a release, a line break (CR LF, LF or CR) an Enter.
+  // character a press and a release, a line break (CR LF, LF or CR) an Enter. The program
+  // takes it a piece at a time and types it itself.
   function paste(text) {
     if (!text) return;
     if (!state.running) return pasteIntoNextRun(text);
     const { paste: p } = state;
-    p.text = p.text.slice(p.at) + text.normalize("NFC");
+    p.text = p.text.slice(p.at) + text.normalize("NFC").replace(/\r\n?/g, "\n");
     p.at = 0;
     followScreen();
     wake();
   }
   function pasting() {
-    return state.paste.release !== null || state.paste.at < state.paste.text.length;
+    return state.paste.at < state.paste.text.length;
   }
-  function nextPastedKey() {
+  // At most `most` UTF-16 units, never half of a surrogate pair.
+  function takePastedText(most) {
     const p = state.paste;
-    if (p.release) {
-      const release = p.release;
-      p.release = null;
-      return release;
-    }
-    if (p.at >= p.text.length) return undefined;
-    const ch = String.fromCodePoint(p.text.codePointAt(p.at));
-    p.at += ch.length;
-    if (ch === "\r" && p.text[p.at] === "\n") p.at++;
-    const press = namedKey(ch === "\r" || ch === "\n" ? "Enter" : ch);
-    p.release = { ...press, released: true };
-    return press;
+    let end = Math.min(p.text.length, p.at + most);
+    if (end < p.text.length && /[\uD800-\uDBFF]/.test(p.text[end - 1])) end--;
+    const piece = p.text.slice(p.at, end);
+    p.at = end;
+    state.speech.entries += newlines(piece);
+    return piece;
   }
-  function stopPaste() {
-    state.paste = { text: "", at: 0, release: null };
+  function stopPaste(untyped = "") {
+    state.paste = { text: "", at: 0 };
+    state.speech.entries -= newlines(untyped);
   }
   // Once the program has ended a paste runs it again, as Enter does, and is typed at its
   // prompt; a command line with a number would end that run before it took a key.
@@ -682,7 +702,7 @@
   });
 
   function runEnded(code, note) {
-    drawScrollback();
+    drawScreen();
     sayWhatCame();
     state.running = false;
     state.keys.length = 0;
@@ -722,11 +742,11 @@
     printText(text) { el.printer.append(text); },
     outputText,
     takeKey() { return noteEntry(state.keys.shift()); },
-    takePastedKey() { return noteEntry(nextPastedKey()); },
+    takePastedText,
     stopPaste,
     keyQueued(pastedKeysCount) {
       if (state.keys.length || state.stopping || (pastedKeysCount && pasting())) return Promise.resolve();
-      drawScrollback();
+      drawScreen();
       sayWhatCame();
       document.body.dataset.waiting = "yes";  // every key taken: tests wait for this
       return new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
