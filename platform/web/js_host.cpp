@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/shared/cp437.h"
@@ -28,7 +29,9 @@ EM_JS(void, js_show_indicators, (int paused, int printerEcho), {
 EM_JS(void, js_speak_line, (const char* text, int length), { Module.page.speakLine(UTF8ToString(text, length)); });
 EM_JS(void, js_beep, (), { Module.page.beep(); });
 EM_JS(void, js_print_text, (const char* text, int length), { Module.page.printText(UTF8ToString(text, length)); });
-EM_JS(void, js_output_text, (const char* text, int length), { Module.page.outputText(UTF8ToString(text, length)); });
+EM_JS(void, js_output_text, (const char* text, int length, int lines), {
+    Module.page.outputText(UTF8ToString(text, length), lines);
+});
 EM_JS(int, js_take_key, (char* code, int codeSize, char* key, int keySize), {
     const e = Module.page.takeKey();
     if (!e) return -1;
@@ -111,7 +114,11 @@ void JsHost::showIndicators(bool paused, bool printerEcho) { js_show_indicators(
 void JsHost::speakLine(std::string_view text) { js_speak_line(text.data(), static_cast<int>(text.size())); }
 void JsHost::beep() { js_beep(); }
 void JsHost::printText(std::string_view text) { js_print_text(text.data(), static_cast<int>(text.size())); }
-void JsHost::outputText(std::string_view text) { js_output_text(text.data(), static_cast<int>(text.size())); }
+// The lines are counted here, where counting bytes is cheap, not in the page's text.
+void JsHost::outputText(std::string_view text) {
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    js_output_text(text.data(), static_cast<int>(text.size()), static_cast<int>(lines));
+}
 std::optional<BrowserKey> JsHost::takeKey() { return takeEvent(); }
 std::string JsHost::takePastedText(std::size_t most) {
     std::string text(3 * most + 4, '\0');  // a UTF-16 unit is at most 3 bytes of UTF-8, a pair 4

@@ -50,9 +50,9 @@ function queueOutputDraw() {
   const wait = output.drawnAt + limits.outputDrawInterval - performance.now();
   setTimeout(() => requestAnimationFrame(drawOutput), Math.max(0, wait));
 }
-function outputText(text) {
+function outputText(text, lines) {
   state.output.chunks.push(text);
-  state.output.lines += newlines(text);
+  state.output.lines += lines;
   queueOutputDraw();
 }
 function clearOutput() {
