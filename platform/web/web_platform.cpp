@@ -162,6 +162,9 @@ void WebPlatform::pumpInput() {
         } else {
             return;
         }
+    // A pasted key takes microseconds: the clock is looked at every so many of them.
+    if (++pastedSinceLook_ < pastedKeysBetweenLooks) return;
+    pastedSinceLook_ = 0;
     if (sliceOver()) yieldToPage();
 }
 

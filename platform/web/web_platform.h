@@ -30,8 +30,10 @@ public:
     static constexpr double sliceMilliseconds = 20;
     // Redirected input taken between two looks at the clock.
     static constexpr std::size_t inputBetweenLooks = 4096;
-    // Characters of a paste taken from the page at a time.
+    // Characters of a paste taken from the page at a time, and pasted keys typed between
+    // two looks at the clock.
     static constexpr std::size_t pastePiece = 1024;
+    static constexpr int pastedKeysBetweenLooks = 32;
 
     // The screen takes the request's width first (a change of width clears it); a run on
     // a screen that holds output starts on a fresh line.
@@ -99,6 +101,7 @@ private:
     // The page's key queue was found empty and the page has not run since: it runs one
     // thing at a time, so no key can have come meanwhile, and a long paste need not ask.
     bool pageQueueEmpty_ = false;
+    int pastedSinceLook_ = 0;
     KeyTranslator translator_;
     KeyBuffer keys_;
     bool paused_ = false;
