@@ -2,6 +2,10 @@
 // without a key (input methods, phone keyboards), and the page's buttons for keys.
 
 // Every event is queued for the program, which takes them when it asks.
+// The program waits for a key, and the page has drawn all it showed: tests wait for this.
+function showWaiting() {
+  document.body.dataset.waiting = "yes";
+}
 function wake() {
   const waiter = state.keyWaiter;
   if (!waiter) return;

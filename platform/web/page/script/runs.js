@@ -101,10 +101,12 @@ const page = {
   stopPaste,
   keyQueued(pastedKeysCount) {
     if (state.keys.length || state.stopping || (pastedKeysCount && pasting())) return Promise.resolve();
-    drawScreen();
+    drawRows();
     sayWhatCame();
-    document.body.dataset.waiting = "yes";  // every key taken: tests wait for this
-    return new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
+    const waiting = new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
+    if (state.scrolledOff.length) queueDraw();  // the rest of the scrollback, a few blocks a frame
+    else showWaiting();
+    return waiting;
   },
   nextTask() {
     return new Promise((resolve) => {

@@ -104,6 +104,7 @@ function draw() {
   drawRows();
   drawScrollback(limits.scrollbackBlock * 4);
   if (state.scrolledOff.length) queueDraw();
+  else if (state.keyWaiter) showWaiting();
   if (!state.follow) return;
   scrollFrameTo(el.frame.scrollHeight);
   const cursor = el.keyboard.getBoundingClientRect();  // it stands on the cursor's cell
