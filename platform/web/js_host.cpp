@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/shared/cp437.h"
@@ -28,15 +29,22 @@ EM_JS(void, js_show_indicators, (int paused, int printerEcho), {
 EM_JS(void, js_speak_line, (const char* text, int length), { Module.page.speakLine(UTF8ToString(text, length)); });
 EM_JS(void, js_beep, (), { Module.page.beep(); });
 EM_JS(void, js_print_text, (const char* text, int length), { Module.page.printText(UTF8ToString(text, length)); });
-EM_JS(void, js_output_text, (const char* text, int length), { Module.page.outputText(UTF8ToString(text, length)); });
-EM_JS(int, js_take_key, (int pasted, char* code, int codeSize, char* key, int keySize), {
-    const e = pasted ? Module.page.takePastedKey() : Module.page.takeKey();
+EM_JS(void, js_output_text, (const char* text, int length, int lines), {
+    Module.page.outputText(UTF8ToString(text, length), lines);
+});
+EM_JS(int, js_take_key, (char* code, int codeSize, char* key, int keySize), {
+    const e = Module.page.takeKey();
     if (!e) return -1;
     stringToUTF8(e.code, code, codeSize);
     stringToUTF8(e.key, key, keySize);
     return (e.ctrl ? 1 : 0) | (e.alt ? 2 : 0) | (e.shift ? 4 : 0) | (e.released ? 8 : 0);
 });
-EM_JS(void, js_stop_paste, (), { Module.page.stopPaste(); });
+EM_JS(int, js_take_pasted_text, (char* text, int size, int most), {
+    const piece = Module.page.takePastedText(most);
+    stringToUTF8(piece, text, size);
+    return lengthBytesUTF8(piece);
+});
+EM_JS(void, js_stop_paste, (const char* untyped, int length), { Module.page.stopPaste(UTF8ToString(untyped, length)); });
 EM_ASYNC_JS(void, js_wait_for_key, (int pastedKeysCount), { await Module.page.keyQueued(pastedKeysCount !== 0); });
 EM_JS(int, js_stop_wanted, (), { return Module.page.stopWanted() ? 1 : 0; });
 EM_ASYNC_JS(void, js_sleep, (int milliseconds), { await new Promise(resolve => setTimeout(resolve, milliseconds)); });
@@ -84,10 +92,10 @@ void showSegments(int row, std::span<const RowSegment> segments) {
     js_show_row(row, views.data(), static_cast<int>(segments.size()));
 }
 
-std::optional<BrowserKey> takeEvent(bool pasted) {
+std::optional<BrowserKey> takeEvent() {
     char code[codeSize];
     char key[keySize];
-    const int flags = js_take_key(pasted, code, codeSize, key, keySize);
+    const int flags = js_take_key(code, codeSize, key, keySize);
     if (flags < 0) return std::nullopt;
     return BrowserKey{code, key, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
 }
@@ -106,10 +114,19 @@ void JsHost::showIndicators(bool paused, bool printerEcho) { js_show_indicators(
 void JsHost::speakLine(std::string_view text) { js_speak_line(text.data(), static_cast<int>(text.size())); }
 void JsHost::beep() { js_beep(); }
 void JsHost::printText(std::string_view text) { js_print_text(text.data(), static_cast<int>(text.size())); }
-void JsHost::outputText(std::string_view text) { js_output_text(text.data(), static_cast<int>(text.size())); }
-std::optional<BrowserKey> JsHost::takeKey() { return takeEvent(false); }
-std::optional<BrowserKey> JsHost::takePastedKey() { return takeEvent(true); }
-void JsHost::stopPaste() { js_stop_paste(); }
+// The lines are counted here, where counting bytes is cheap, not in the page's text.
+void JsHost::outputText(std::string_view text) {
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    js_output_text(text.data(), static_cast<int>(text.size()), static_cast<int>(lines));
+}
+std::optional<BrowserKey> JsHost::takeKey() { return takeEvent(); }
+std::string JsHost::takePastedText(std::size_t most) {
+    std::string text(3 * most + 4, '\0');  // a UTF-16 unit is at most 3 bytes of UTF-8, a pair 4
+    const int length = js_take_pasted_text(text.data(), static_cast<int>(text.size()), static_cast<int>(most));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+void JsHost::stopPaste(std::string_view untyped) { js_stop_paste(untyped.data(), static_cast<int>(untyped.size())); }
 void JsHost::waitForKey(bool pastedKeysCount) { js_wait_for_key(pastedKeysCount); }
 bool JsHost::stopWanted() { return js_stop_wanted() != 0; }
 void JsHost::sleep(int milliseconds) { js_sleep(milliseconds); }

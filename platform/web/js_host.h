@@ -23,8 +23,8 @@ public:
     void printText(std::string_view text) override;
     void outputText(std::string_view text) override;
     std::optional<BrowserKey> takeKey() override;
-    std::optional<BrowserKey> takePastedKey() override;
-    void stopPaste() override;
+    std::string takePastedText(std::size_t most) override;
+    void stopPaste(std::string_view untyped) override;
     void waitForKey(bool pastedKeysCount) override;
     bool stopWanted() override;
     void sleep(int milliseconds) override;

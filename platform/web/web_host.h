@@ -48,10 +48,13 @@ public:
 
     // The next key event the page has queued, without waiting.
     virtual std::optional<BrowserKey> takeKey() = 0;
-    // The next key of pasted text, which the page types only as the program asks for it.
-    virtual std::optional<BrowserKey> takePastedKey() = 0;
-    // Drops what is left of a paste.
-    virtual void stopPaste() = 0;
+    // Up to `most` characters of pasted text not yet typed, as UTF-8, each line break (CR
+    // LF, LF or CR) one '\n'; empty once there is none. The back end types it key by key
+    // as the program asks for keys.
+    virtual std::string takePastedText(std::size_t most) = 0;
+    // Drops what is left of a paste; `untyped` is what the back end had taken of it and
+    // not typed.
+    virtual void stopPaste(std::string_view untyped) = 0;
     // Yields to the page until a key event is queued (or a pasted key, when pasted keys
     // count) or the page wants the run stopped: the program's only wait.
     virtual void waitForKey(bool pastedKeysCount) = 0;

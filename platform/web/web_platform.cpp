@@ -27,7 +27,7 @@ WebPlatform::WebPlatform(WebHost& host, WebScreen& screen, RunRequest request, A
 }
 
 WebPlatform::~WebPlatform() {
-    host_.stopPaste();  // a paste is typed into the program it was made for, not the next
+    stopPaste();  // a paste is typed into the program it was made for, not the next
     flushStandardOutput();
     screen_.flush();
     showPrinted();
@@ -50,6 +50,7 @@ std::optional<std::string> WebPlatform::endNote() const {
 void WebPlatform::shortDelay() {
     showPrinted();
     host_.sleep(shortDelayMilliseconds);
+    pageQueueEmpty_ = false;
 }
 
 std::optional<int> WebPlatform::terminationSignal() {
@@ -127,6 +128,7 @@ void WebPlatform::yieldToPage() {
     screen_.draw();
     showPrinted();
     host_.yieldToPage();
+    pageQueueEmpty_ = false;
     sliceEnd_ = host_.now() + sliceMilliseconds;
     attention_.raise(host_.stopWanted() ? Attention::signal | Attention::input : Attention::input);
 }
@@ -145,34 +147,63 @@ void WebPlatform::discardTypeahead() {
 
 void WebPlatform::pumpInput() {
     // What does not fit the key buffer stays in the page's queue until there is room.
-    while (!keys_.full())
+    while (!keys_.full() && !pageQueueEmpty_)
         if (const auto event = host_.takeKey()) {
             deliver(*event);
         } else {
-            break;
+            pageQueueEmpty_ = true;
         }
     // Pasted text is typed as the program takes it: a key once the buffer is empty, so a
     // key pressed meanwhile (a break) finds room at once, and none while paused, where it
     // would end the pause. Typing it goes on without a wait, so it yields in slices too.
     while (!paused_ && !keys_.keyWaiting())
-        if (const auto event = host_.takePastedKey()) {
+        if (const auto event = nextPastedKey()) {
             deliver(*event);
         } else {
             return;
         }
+    // A pasted key takes microseconds: the clock is looked at every so many of them.
+    if (++pastedSinceLook_ < pastedKeysBetweenLooks) return;
+    pastedSinceLook_ = 0;
     if (sliceOver()) yieldToPage();
 }
 
 void WebPlatform::deliver(const BrowserKey& event) {
     const auto key = translator_.translate(event);
     if (!key) return;
-    if (isBreakKey(*key)) host_.stopPaste();  // a break ends what is being pasted
+    if (isBreakKey(*key)) stopPaste();  // a break ends what is being pasted
     keys_.deliver(*key);
+}
+
+// Each pasted character is a press and a release without a code, as text typed without a
+// key comes from the page; a line break is Enter.
+std::optional<BrowserKey> WebPlatform::nextPastedKey() {
+    if (pastedRelease_) return std::exchange(pastedRelease_, std::nullopt);
+    if (pastedAt_ >= pasted_.size()) {
+        pasted_ = host_.takePastedText(pastePiece);
+        pastedAt_ = 0;
+        if (pasted_.empty()) return std::nullopt;
+    }
+    std::size_t length = 1;
+    while (pastedAt_ + length < pasted_.size() && (static_cast<uint8_t>(pasted_[pastedAt_ + length]) & 0xC0) == 0x80)
+        ++length;
+    std::string key = pasted_[pastedAt_] == '\n' ? std::string("Enter") : pasted_.substr(pastedAt_, length);
+    pastedAt_ += length;
+    pastedRelease_ = BrowserKey{"", key, false, false, false, true};
+    return BrowserKey{"", std::move(key), false, false, false, false};
+}
+
+void WebPlatform::stopPaste() {
+    host_.stopPaste(std::string_view(pasted_).substr(std::min(pastedAt_, pasted_.size())));
+    pasted_.clear();
+    pastedAt_ = 0;
+    pastedRelease_.reset();
 }
 
 void WebPlatform::waitForInput() {
     showPrinted();
     host_.waitForKey(!paused_);
+    pageQueueEmpty_ = false;
     sliceEnd_ = host_.now() + sliceMilliseconds;
     attention_.raise(host_.stopWanted() ? Attention::signal : Attention::input);
 }

@@ -30,6 +30,10 @@ public:
     static constexpr double sliceMilliseconds = 20;
     // Redirected input taken between two looks at the clock.
     static constexpr std::size_t inputBetweenLooks = 4096;
+    // Characters of a paste taken from the page at a time, and pasted keys typed between
+    // two looks at the clock.
+    static constexpr std::size_t pastePiece = 1024;
+    static constexpr int pastedKeysBetweenLooks = 32;
 
     // The screen takes the request's width first (a change of width clears it); a run on
     // a screen that holds output starts on a fresh line.
@@ -73,6 +77,8 @@ private:
     DeviceCondition write(std::string_view bytes) override;
     void showPrinted();
     void deliver(const BrowserKey& event);
+    std::optional<BrowserKey> nextPastedKey();
+    void stopPaste();
     void tookInput();
     bool sliceOver() { return host_.now() >= sliceEnd_; }
     void yieldToPage();
@@ -87,6 +93,15 @@ private:
     std::size_t nextLook_ = inputBetweenLooks;
     bool inputEnded_ = false;
     Bytes printed_;  // echoed since the page last saw the printer
+    // Pasted text taken from the page a piece at a time, few calls into the page for
+    // thousands of keys, and the release due for the character last pressed.
+    std::string pasted_;
+    std::size_t pastedAt_ = 0;
+    std::optional<BrowserKey> pastedRelease_;
+    // The page's key queue was found empty and the page has not run since: it runs one
+    // thing at a time, so no key can have come meanwhile, and a long paste need not ask.
+    bool pageQueueEmpty_ = false;
+    int pastedSinceLook_ = 0;
     KeyTranslator translator_;
     KeyBuffer keys_;
     bool paused_ = false;

@@ -25,6 +25,11 @@ std::string rowText(const Cell* cells, std::size_t count) {
     return text;
 }
 
+std::size_t shownWidth(const Cell* cells, std::size_t count) {
+    while (count > 0 && cells[count - 1].character == ' ' && (cells[count - 1].attribute & 0x70) == 0) --count;
+    return count;
+}
+
 WebScreen::WebScreen(WebHost& host, uint8_t columns) : host_(host), grid_(rows, columns) {
     grid_.setCursorShape(CursorShape{});
 }
@@ -53,7 +58,9 @@ void WebScreen::writeCells(uint8_t row, uint8_t column, const uint8_t* chars, st
 
 void WebScreen::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
     if (top == line_.row) finishLine();
-    if (top == 1) host_.scrollOff(rowSegments(grid_.row(1), grid_.columns()));
+    // The scrollback takes a row without the blanks that show nothing: a paste scrolls off
+    // thousands of rows, mostly short.
+    if (top == 1) host_.scrollOff(rowSegments(grid_.row(1), shownWidth(grid_.row(1), grid_.columns())));
     if (line_.row > top && line_.row <= bottom) --line_.row;
     grid_.scrollUp(top, bottom, attribute);
 }

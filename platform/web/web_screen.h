@@ -19,6 +19,8 @@ namespace velmorique {
 std::vector<RowSegment> rowSegments(const Cell* cells, std::size_t count);
 // A row's glyphs in UTF-8, without its trailing blanks.
 std::string rowText(const Cell* cells, std::size_t count);
+// How many of a row's cells show something: the blanks on black at its end show nothing.
+std::size_t shownWidth(const Cell* cells, std::size_t count);
 
 class WebScreen final : public Screen {
 public:

@@ -45,8 +45,9 @@ const contentTypes = {
   ".png": "image/png",
 };
 
-// The page's folder over HTTP on 127.0.0.1, on a port of the system's choosing.
-export async function serve(dir = pageDir) {
+// The page's folder over HTTP on 127.0.0.1, on a port of the system's choosing; headers
+// are sent with every file (a caching host's Cache-Control).
+export async function serve(dir = pageDir, headers = {}) {
   const root = path.resolve(dir);
   const server = http.createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -54,7 +55,7 @@ export async function serve(dir = pageDir) {
     if (!file.startsWith(root + path.sep)) return response.writeHead(403).end();
     try {
       const body = await readFile(file);
-      response.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
+      response.writeHead(200, { ...headers, "Content-Type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
       response.end(body);
     } catch {
       response.writeHead(404).end();

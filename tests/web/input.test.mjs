@@ -130,3 +130,34 @@ test("on a phone, 80 columns asked for are scrolled across at a legible size", a
   assert.ok(seen.font >= 12, `the screen's font is ${seen.font}px`);
   await page.close();
 });
+
+// Where the cursor's row and the row of keys a phone keyboard lacks are, against what the
+// visual viewport shows.
+const inView = (page) => page.evaluate(() => {
+  const view = { top: visualViewport.offsetTop, bottom: visualViewport.offsetTop + visualViewport.height };
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const within = (b) => b.top >= view.top - 1 && b.bottom <= view.bottom + 1;
+  return { cursorRow: within(box("keyboard")), keys: within(box("touch-keys")) };
+});
+
+test("a phone on its side keeps the cursor's row and the row of keys in view, the phone keyboard up too", async () => {
+  const page = await newPage(shared, { ...phone, viewport: { width: 844, height: 390 } });
+  await open(page, shared.server.url);
+  await waitForRow(page, 3, "Dec...:");
+  await idle(page);
+  const settled = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  for (let entry = 1; entry <= 8; entry++) {
+    await page.keyboard.insertText(String(entry));
+    await page.tap("#touch-keys button:text-is('Enter')");
+    await idle(page);
+    await settled();
+    assert.deepEqual(await inView(page), { cursorRow: true, keys: true }, `after entry ${entry}`);
+  }
+  await page.setViewportSize({ width: 844, height: 220 });  // the phone's keyboard takes the rest
+  await page.keyboard.insertText("9");
+  await idle(page);
+  await settled();
+  assert.deepEqual(await inView(page), { cursorRow: true, keys: true }, "with the phone keyboard up");
+  await waitForRow(page, 24, "Dec...:  9");
+  await page.close();
+});

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { atPrompt, banner, chord, clipboard, ended, idle, rows, session, spoken, type, waitForRow } from "./harness.mjs";
+import { atPrompt, banner, chord, clipboard, ended, idle, newPage, open, rows, session, spoken, type, waitForRow } from "./harness.mjs";
 
 const shared = session();
 
@@ -71,15 +71,19 @@ test("the context menu anywhere on the screen offers to paste, and to copy the s
 
 test("Ctrl+Break ends a paste still being typed, and nothing pasted answers the key wait", async () => {
   const page = await atPrompt(shared, clipboard);
-  await putOnClipboard(page, "7\n".repeat(3000));
+  await putOnClipboard(page, "7\n".repeat(30000));
   await page.keyboard.press("Control+v");
-  await page.waitForFunction(() => document.querySelectorAll("#spoken > p").length > 20);
-  await chord(page, ["Control", "Pause"]);
+  await page.waitForFunction(() => document.querySelectorAll("#scrollback .row").length > 20);
+  await page.keyboard.press("Control+Pause");  // at once: the program never waits for a key meanwhile
   await page.waitForFunction(() => document.querySelector("#rows").textContent.includes("Press any key to return to system"));
   await idle(page);
   assert.equal(await page.evaluate(() => document.body.dataset.state), "running");  // still waiting for its key
-  const results = (await spoken(page)).filter((line) => line === "00000000 00000111").length;
-  assert.ok(results > 0 && results < 3000, `${results} results`);
+  const summary = (await spoken(page)).find((line) => / entries typed/.test(line));
+  const typed = Number(summary.match(/^([\d,]+) entries typed/)[1].replace(/,/g, ""));
+  assert.ok(typed > 0 && typed < 30000, summary);
+  const [broken, waitLine] = (await spoken(page)).slice(-2);
+  assert.match(broken, /\*Break\*$/);  // where the break came: inside an entry or between two
+  assert.equal(waitLine, "Press any key to return to system");
   await type(page, "x");
   assert.equal(await ended(page), 0);
   await page.close();
@@ -101,5 +105,42 @@ test("copy leaves out the rows' trailing blanks, and Ctrl+C breaks once the sele
   assert.equal((await rows(page))[5], "Dec...:");  // the copy was no break
   await chord(page, ["Control", "c"]);
   await waitForRow(page, 6, "Dec...:  *Break*");
+  await page.close();
+});
+
+test("a long paste is summed up for a screen reader: the entries typed, the last result, the prompt", async () => {
+  const page = await atPrompt(shared, clipboard);
+  await putOnClipboard(page, "1\n".repeat(2999) + "7\r\n");
+  await page.keyboard.press("Control+v");
+  await page.waitForFunction(() => document.querySelector("#scrollback").textContent.includes("Dec...:  1"));
+  await waitForRow(page, 21, "Dec...:  7");
+  await idle(page);
+  assert.deepEqual(await spoken(page), [banner, "Dec...:", "3,000 entries typed; the last of them:",
+                                        "Dec...:  7", "00000000 00000111", "Dec...:"]);
+  // Typed by hand again, each line is said as it comes.
+  await type(page, "5\r");
+  assert.deepEqual((await spoken(page)).slice(-3), ["Dec...:  5", "00000000 00000101", "Dec...:"]);
+  await page.close();
+});
+
+test("a paste once the program has ended runs it again and types the paste; with a command line it says what to do", async () => {
+  const page = await newPage(shared, clipboard);
+  await open(page, shared.server.url, "?args=");
+  await waitForRow(page, 3, "Dec...:");
+  await idle(page);
+  await type(page, "\r");
+  assert.equal(await ended(page), 0);
+  await putOnClipboard(page, "1000\r\n");
+  await page.keyboard.press("Control+v");
+  await page.waitForFunction(() => document.querySelector("#rows").textContent.includes("00000011 11101000"));
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
+
+  await open(page, shared.server.url, "?5");
+  assert.equal(await ended(page), 0);
+  await page.keyboard.press("Control+v");
+  await page.waitForFunction(() => /paste/.test(document.getElementById("status").textContent));
+  assert.match(await page.textContent("#status"), /command line/);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "ended");
   await page.close();
 });

@@ -58,25 +58,16 @@ public:
     bool stopAtTheEnd = false;
     // As the page does between runs: a stop asked for is done with.
     void runEnded() { stopping_ = stopAtTheEnd = false; }
-    // Text pasted, as the page hands it over: every character a press and a release
-    // without a code, every line break (CR LF, LF or CR) an Enter.
+    // Text pasted, as the page keeps it for the back end: every line break (CR LF, LF or
+    // CR) one '\n'.
     void paste(std::string_view utf8) {
-        for (std::size_t i = 0; i < utf8.size();) {
-            std::string key;
-            if (utf8[i] == '\r' || utf8[i] == '\n') {
-                i += utf8.substr(i, 2) == "\r\n" ? 2 : 1;
-                key = "Enter";
-            } else {
-                std::size_t n = 1;
-                while (i + n < utf8.size() && (static_cast<uint8_t>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-                key = std::string(utf8.substr(i, n));
-                i += n;
-            }
-            pasted.push_back(keyDown("", key));
-            pasted.push_back(BrowserKey{"", key, false, false, false, true});
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            if (utf8[i] == '\r' && utf8.substr(i, 2) == "\r\n") continue;
+            pasted += utf8[i] == '\r' ? '\n' : utf8[i];
         }
     }
-    std::deque<BrowserKey> pasted;
+    std::string pasted;
+    std::string untypedAtStop;  // what the back end said it had taken and not typed
     // The clock goes on by this much at each look, so a run that never waits still
     // reaches the end of its slices.
     double millisecondsPerLook = 0;
@@ -143,13 +134,18 @@ public:
         queue_.pop_front();
         return key;
     }
-    std::optional<BrowserKey> takePastedKey() override {
-        if (pasted.empty()) return std::nullopt;
-        BrowserKey key = pasted.front();
-        pasted.pop_front();
-        return key;
+    // In pieces of about `most` bytes, each ending on a whole character as the page's do.
+    std::string takePastedText(std::size_t most) override {
+        std::size_t n = std::min(most, pasted.size());
+        while (n < pasted.size() && (static_cast<uint8_t>(pasted[n]) & 0xC0) == 0x80) ++n;
+        std::string piece = pasted.substr(0, n);
+        pasted.erase(0, n);
+        return piece;
     }
-    void stopPaste() override { pasted.clear(); }
+    void stopPaste(std::string_view untyped) override {
+        pasted.clear();
+        untypedAtStop = untyped;
+    }
     void waitForKey(bool pastedKeysCount) override {
         ++waits;
         if (!cursorShape.hidden()) shapesWhileWaiting.push_back(cursorShape);

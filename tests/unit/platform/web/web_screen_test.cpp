@@ -14,6 +14,17 @@ TEST(RowSegments, RunsOfOneAttributeAsGlyphs) {
     EXPECT_EQ(rowSegments(cells, 5), (std::vector<RowSegment>{{0x0E, "A☺"}, {0x07, " "}, {0x8F, "█<"}}));
 }
 
+TEST(RowSegments, ARowShowsUpToItsLastCellThatIsNoBlankOnBlack) {
+    const Cell blanksOnBlack[] = {{'7', 0x07}, {' ', 0x07}, {'8', 0x0F}, {' ', 0x07}, {' ', 0x0F}, {' ', 0x87}};
+    EXPECT_EQ(shownWidth(blanksOnBlack, 6), 3u);
+    const Cell blankOnBlue[] = {{'7', 0x07}, {' ', 0x17}, {' ', 0x07}};
+    EXPECT_EQ(shownWidth(blankOnBlue, 3), 2u);
+    const Cell glyphBlank[] = {{0xFF, 0x07}, {0x00, 0x07}};  // blank glyphs that are no space are kept
+    EXPECT_EQ(shownWidth(glyphBlank, 2), 2u);
+    const Cell allBlank[] = {{' ', 0x07}, {' ', 0x00}};
+    EXPECT_EQ(shownWidth(allBlank, 2), 0u);
+}
+
 namespace {
 struct ScreenOnAPage {
     velmorique::testing::ScriptedPage page;

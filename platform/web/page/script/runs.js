@@ -1,0 +1,152 @@
+// Runs: the one the address names, those asked for with the command line, the text area or
+// a file; what the program calls (js_host.cpp); the start, and the offline worker.
+
+// Runs: one at a time. Asking for another while one waits for a key stops it first. The
+// run starts in a task of its own: taking a long input is work enough for one task.
+function askForRun(run) {
+  state.wanted = run;
+  if (state.running) {
+    state.stopping = true;
+    wake();
+  } else if (state.runWaiter) {
+    const resolve = state.runWaiter;
+    state.runWaiter = null;
+    setTimeout(resolve);
+  }
+}
+function columnsSetting() {
+  return el.columns.value === "40" ? "&columns=40" : "";
+}
+function startFromForm(pasted = "") {
+  const query = `?args=${encodeURIComponent(el.command.value)}${columnsSetting()}`;
+  try {
+    history.replaceState(null, "", query);  // the address names the run, so it can be shared
+  } catch {
+    // a page opened from disk may not change its address
+  }
+  askForRun({ query, input: null, pasted });
+  focusKeyboard();
+}
+// With standard input the command line is empty: the entries come from the input, and
+// the keys that pause or break the run go to the screen.
+function startWithInput(input) {
+  askForRun({ query: `?args=${columnsSetting()}`, input });
+  focusKeyboard();
+}
+$("command-form").addEventListener("submit", (e) => {
+  e.preventDefault();
+  startFromForm();
+});
+$("run-text").addEventListener("click", () => startWithInput(el.stdin.value));
+async function runFile(file) {
+  startWithInput(new Uint8Array(await file.arrayBuffer()));
+}
+$("stdin-file").addEventListener("change", (e) => {
+  if (e.target.files.length) runFile(e.target.files[0]);
+  e.target.value = "";
+});
+document.addEventListener("dragover", (e) => {
+  e.preventDefault();
+  document.body.classList.add("dragging");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+document.addEventListener("drop", (e) => {
+  e.preventDefault();
+  document.body.classList.remove("dragging");
+  if (e.dataTransfer.files.length) runFile(e.dataTransfer.files[0]);
+});
+
+function runEnded(code, note) {
+  drawScreen();
+  sayWhatCame();
+  state.running = false;
+  state.keys.length = 0;
+  stopPaste();
+  const how = state.stopping ? `was stopped (status ${code})` : `ended with status ${code}`;
+  state.stopping = false;
+  state.current = null;
+  showIndicators(false, false);
+  document.body.dataset.state = "ended";
+  document.body.dataset.status = code;
+  setRunStatus(`The program ${how}.${note ? ` ${note}` : ""} Press Enter or Start to run it again.`);
+  drawOutput();  // its last lines, more of them now that it has ended
+}
+
+// The first run is the one the address names; a narrow window takes the 40-column
+// screen unless the address names a width.
+function firstRun() {
+  const narrow = window.matchMedia(`(max-width: ${limits.narrowScreen - 1}px)`).matches;
+  const named = /(^|[?&])columns=/.test(location.search);
+  if (narrow && !named) el.columns.value = "40";
+  const query = narrow && !named ? `${location.search || "?"}&columns=40` : location.search;
+  return { query, input: null };
+}
+
+// Yields of a run that goes on without waiting: a message comes back after the tasks
+// already queued (input, timers, drawing), without a timer's minimum delay.
+const tasks = new MessageChannel();
+tasks.port1.onmessage = () => {
+  const resolve = state.taskWaiter;
+  state.taskWaiter = null;
+  resolve();
+};
+
+// What the program calls (js_host.cpp).
+const page = {
+  showLayout, showRow, scrollOff, showCursor, showInsertState, showIndicators, speakLine, beep,
+  printText(text) { el.printer.append(text); },
+  outputText,
+  takeKey() { return noteEntry(state.keys.shift()); },
+  takePastedText,
+  stopPaste,
+  keyQueued(pastedKeysCount) {
+    if (state.keys.length || state.stopping || (pastedKeysCount && pasting())) return Promise.resolve();
+    drawRows();
+    sayWhatCame();
+    const waiting = new Promise((resolve) => { state.keyWaiter = { resolve, pastedKeysCount }; });
+    if (state.scrolledOff.length) queueDraw();  // the rest of the scrollback, a few blocks a frame
+    else showWaiting();
+    return waiting;
+  },
+  nextTask() {
+    return new Promise((resolve) => {
+      state.taskWaiter = resolve;
+      tasks.port2.postMessage(null);
+    });
+  },
+  stopWanted() { return state.stopping; },
+  runWanted() {
+    return state.wanted ? Promise.resolve() : new Promise((resolve) => { state.runWaiter = resolve; });
+  },
+  takeRun() {
+    const run = state.wanted;
+    state.wanted = null;
+    state.current = run;
+    state.running = true;
+    state.keys.length = 0;
+    stopPaste();
+    if (run.pasted) paste(run.pasted);
+    document.body.dataset.waiting = "no";
+    if (run.input !== null) clearOutput();
+    document.body.dataset.state = "running";
+    delete document.body.dataset.status;
+    setRunStatus(run.input === null ? "Running. Ctrl+Break or Ctrl+C ends the program."
+                                    : "Running with standard input. Pause holds it, Ctrl+Break ends it.");
+    return run;
+  },
+  currentRun() { return state.current; },
+  showCommandLine(tail, columns) {
+    if (state.current.input === null) el.command.value = tail;
+    el.columns.value = String(columns);
+  },
+  runEnded,
+};
+
+state.wanted = firstRun();
+showLayout(25, 80);
+focusKeyboard();
+createVelmorique({ page }).catch((error) => {
+  setRunStatus(`The program could not start: ${error}`);
+});
+if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+  window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
