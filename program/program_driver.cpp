@@ -37,6 +37,17 @@ void ProgramDriver::runDriver() {
     takeError(*raised);
 }
 
+// Where the check points stand. A check point is kept where it follows an operation that
+// can read, write, wait or end the run: before the cycle head (after the banner or the
+// last result), before the test of the entry (after the prompt's read and echo), before
+// the result's output, and before the test of the mode (after that output). Those before
+// reading the number and before formatting it, and the formatter's own, are left out:
+// they would follow nothing but the test of an entry that went on, the reading and the
+// formatting, work on texts already in memory that nothing outside sees, so a request one
+// of them would take is taken at the point before the output instead, with the same bytes
+// written, the same input consumed and the same status, as if it had come a moment later.
+// Every ending a break can have stays: while the entry is read (at the editor's signal
+// point), after its echo, and after the result, in either mode.
 void ProgramDriver::cycle() {
     run_.checkpoint();
     setColours(bannerColours);
@@ -51,10 +62,8 @@ void ProgramDriver::cycle() {
         }
         run_.checkpoint();
         if (state.entryText.empty()) run_.endProgram();
-        run_.checkpoint();
         state.value = readLong32(state.entryText);
-        run_.checkpoint();
-        formatBits(state, run_);
+        formatBits(state);
         run_.checkpoint();
         setColours(resultColours);
         console_.printLine(state.resultText);
