@@ -28,6 +28,9 @@ struct LineEditor {
     bool finished = false;
     std::array<uint8_t, typeaheadSize> typeahead;  // the first typeaheadCount bytes
     uint8_t typeaheadCount = 0;
+    // Set when the line was taken whole and found to be one field as the prompt scans it:
+    // no comma, no blank or quote at its start, no blank at its end.
+    bool wholeLineField = false;
 };
 
 // A key as the editor receives it: EditCode store (0) stores the character.

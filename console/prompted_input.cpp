@@ -56,7 +56,10 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, const Pl
         console.newLine();
         if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)
             console.putCharToScreenAndPrinter('\r');
-        const TextField field = scanTextField(editor.buffer.data(), editor.length, 0);
+        // A line the editor took whole and found to be one field needs no scan.
+        const TextField field = editor.wholeLineField
+                                    ? TextField{bytesOf(editor.buffer.data(), 0, editor.length), 0, editor.length}
+                                    : scanTextField(editor.buffer.data(), editor.length, 0);
         if (field.next == 0) {
             try {
                 return entry.assign(field.text);

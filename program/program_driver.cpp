@@ -65,13 +65,18 @@ void ProgramDriver::cycle() {
         state.value = readLong32(state.entryText);
         formatBits(state);
         run_.checkpoint();
-        setColours(resultColours);
-        console_.printLine(state.resultText);
-        setColours(ordinaryColours);
-        console_.printLine(emptyLine_);
+        printResult();
         run_.checkpoint();
         if (state.interactive == 0) run_.endProgram();
     }
+}
+
+void ProgramDriver::printResult() {
+    setColours(resultColours);
+    if (console_.printLineAndEmptyLine(state.resultText)) return setColours(ordinaryColours);
+    console_.printLine(state.resultText);
+    setColours(ordinaryColours);
+    console_.printLine(emptyLine_);
 }
 
 void ProgramDriver::setColours(Colours colours) { console_.setColour(colours.foreground, colours.background); }

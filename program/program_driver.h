@@ -39,6 +39,8 @@ public:
 
 private:
     [[noreturn]] void cycle();
+    // The result line in its colour and the empty line after it, in the ordinary colour.
+    void printResult();
     void setColours(Colours colours);
     [[noreturn]] void takeError(uint16_t number);
     [[noreturn]] void errorHandler();
