@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view locationText = " in module VELMORIQUE";
 }
 
-void ProgramDriver::runDriver() {
+int ProgramDriver::runDriver() {
     trap_.switchedOn = true;
     std::optional<uint16_t> raised;
     try {
@@ -30,7 +30,7 @@ void ProgramDriver::runDriver() {
     try {
         run_.checkpoint();
         trap_.setErrorTrap();
-        cycle();
+        return cycle();
     } catch (const RaisedError& failed) {
         raised = failed.number;
     }
@@ -48,7 +48,7 @@ void ProgramDriver::runDriver() {
 // written, the same input consumed and the same status, as if it had come a moment later.
 // Every ending a break can have stays: while the entry is read (at the editor's signal
 // point), after its echo, and after the result, in either mode.
-void ProgramDriver::cycle() {
+int ProgramDriver::cycle() {
     run_.checkpoint();
     setColours(bannerColours);
     console_.printLine(Text(bannerLine));
@@ -61,13 +61,13 @@ void ProgramDriver::cycle() {
             state.interactive = 1;
         }
         run_.checkpoint();
-        if (state.entryText.empty()) run_.endProgram();
+        if (state.entryText.empty()) return run_.finishProgram();
         state.value = readLong32(state.entryText);
         formatBits(state);
         run_.checkpoint();
         printResult();
         run_.checkpoint();
-        if (state.interactive == 0) run_.endProgram();
+        if (state.interactive == 0) return run_.finishProgram();
     }
 }
 

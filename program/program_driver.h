@@ -35,10 +35,11 @@ public:
 
     ProgramState state;
 
-    [[noreturn]] void runDriver();
+    // Returns the exit status of the normal end; every other end unwinds (ProgramEnd).
+    int runDriver();
 
 private:
-    [[noreturn]] void cycle();
+    int cycle();
     // The result line in its colour and the empty line after it, in the ordinary colour.
     void printResult();
     void setColours(Colours colours);
