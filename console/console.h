@@ -64,6 +64,12 @@ public:
         if (state.routing.outputRedirected) return redirected_.putLineEnd();
         putCharToScreenAndPrinter('\r');
     }
+    // putText(text), then newLine(); in one append where the redirected writer can.
+    void putTextAndNewLine(std::string_view text) {
+        if (state.routing.outputRedirected && redirected_.putTextAndLineEnds(text, 1, 0)) return;
+        putText(text);
+        newLine();
+    }
     void consoleBeep();
     void showKeyLabels();
     void consoleFinish();

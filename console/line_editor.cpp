@@ -78,7 +78,8 @@ private:
     // finishes the entry: the cursor goes to the start and the whole entry is echoed. An LF
     // before the line stores nothing and only ends insert mode, which a fresh editor is not
     // in. So the buffer, its length and cursor, the last store's marks, the bytes consumed
-    // (the LF, the line and its CR) and the echo are the same. The signal points the loop passes between the
+    // (the LF, the line and its CR) and the echo are the same; the echo is left to the prompt,
+    // whose line end follows it with nothing between. The signal points the loop passes between the
     // batches have nothing but memory work between them and the one here: a signal one of
     // them would take is taken here or at the driver's next check point, before anything is
     // written, as if it had come a moment earlier or later. Anything else, a line the read-ahead
@@ -107,8 +108,8 @@ private:
         e_.wholeLineField =
             n == 0 || (line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ' && !containsByte(line, n, ','));
         e_.finished = true;
-        e_.cursorIndex = 0;
-        cursorToEnd();
+        e_.cursorIndex = length;
+        e_.echoLeft = true;  // the echo the CR would write here, the whole entry
         return true;
     }
 

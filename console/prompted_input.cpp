@@ -53,7 +53,10 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, const Pl
         console.putText(prompt);
         LineEditor editor;
         editLine(editor, console, platform, run);
-        console.newLine();
+        if (editor.echoLeft)
+            console.putTextAndNewLine(bytesOf(editor.buffer.data(), 0, editor.length));
+        else
+            console.newLine();
         if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)
             console.putCharToScreenAndPrinter('\r');
         // A line the editor took whole and found to be one field needs no scan.
