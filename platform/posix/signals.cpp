@@ -1,7 +1,6 @@
 #include "platform/posix/signals.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/posix/descriptor_io.h"
@@ -113,9 +112,9 @@ public:
     HeldBack() {
         sigset_t all;
         sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before_);
+        sigprocmask(SIG_BLOCK, &all, &before_);
     }
-    ~HeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    ~HeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
     HeldBack(const HeldBack&) = delete;
     HeldBack& operator=(const HeldBack&) = delete;
 
