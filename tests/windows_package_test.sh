@@ -20,6 +20,6 @@ cr=$(printf '\r')
   exit 1
 }
 if [ -x /usr/lib/wine/wine64 ]; then
-  "$here/tools/wine_run.sh" "$folder/velmorique.exe" 1000 </dev/null | grep -q '00000011 11101000'
+  "$here/tools/wine_run.sh" --again "$folder/velmorique.exe" 1000 | grep -q '00000011 11101000'
 fi
 echo "zipped $(basename "$zip"): $(ls "$folder" | tr '\n' ' ')"

@@ -57,6 +57,20 @@ configure_build_test() {
 
 install_missing
 
+# Wine's own failures that the tests under wine ran again (tools/wine_run.sh), told at the end.
+export VELMORIQUE_WINE_FAILURES="$root/$out/wine-failures"
+mkdir -p "$out"
+rm -f "$VELMORIQUE_WINE_FAILURES"
+wine_failures_seen() {
+  if [ -s "$VELMORIQUE_WINE_FAILURES" ]; then
+    echo "runs that wine itself failed, run again:"
+    sort "$VELMORIQUE_WINE_FAILURES" | uniq -c
+  else
+    echo "no run that wine itself failed"
+  fi
+}
+trap wine_failures_seen EXIT
+
 step "the layout of the code"
 tools/check_format.sh
 

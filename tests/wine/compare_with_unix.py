@@ -15,6 +15,7 @@ that differs is kept in a file and named, and the run fails. Then both meet a fe
 devices (closed handles, a full disk, a reader that goes away, the null device).
 """
 import argparse
+import collections
 import concurrent.futures
 import os
 import random
@@ -99,38 +100,79 @@ DEVICES = [
 ]
 
 
-def compare_devices(options):
-    unix_program = options.unix
+def device_run(command, program):
+    done = subprocess.run(["bash", "-c", command.format(p=program)], capture_output=True, start_new_session=True,
+                          timeout=120)
+    return done.returncode, done.stdout, done.stderr
+
+
+def error_lines(stderr):
+    return [line for line in stderr.replace(b"\r", b"").split(b"\n") if line]
+
+
+def same_device_run(unix, windows):
+    unix_lines, windows_lines = error_lines(unix[2]), error_lines(windows[2])
+    return (unix[:2] == windows[:2] and len(unix_lines) == len(windows_lines)
+            and all(line.startswith(b"velmorique: ") for line in unix_lines + windows_lines))
+
+
+def compare_devices(options, wine_failures):
     windows_program = f"'{options.wine}' '{options.windows}'"
     failures = 0
     for name, command in DEVICES:
-        results = []
-        for program in (unix_program, windows_program):
-            done = subprocess.run(["bash", "-c", command.format(p=program)], capture_output=True,
-                                  start_new_session=True, timeout=120)
-            lines = [line for line in done.stderr.replace(b"\r", b"").split(b"\n") if line]
-            results.append((done.returncode, done.stdout, len(lines), all(l.startswith(b"velmorique: ") for l in lines)))
-        unix, windows = results
-        same = unix[0] == windows[0] and unix[1] == windows[1] and unix[2] == windows[2] and unix[3] and windows[3]
+        unix = device_run(command, options.unix)
+        for _ in range(3):
+            windows = device_run(command, windows_program)
+            failure = None if same_device_run(unix, windows) else wine_failure(windows, options)
+            if failure is None:
+                break
+            wine_failures[failure] += 1
+        same = same_device_run(unix, windows)
         print(f"{name}: {'the same' if same else 'differs'} (status {unix[0]} / {windows[0]},"
-              f" {len(unix[1])} / {len(windows[1])} bytes, {unix[2]} / {windows[2]} lines on standard error)")
+              f" {len(unix[1])} / {len(windows[1])} bytes, {len(error_lines(unix[2]))} /"
+              f" {len(error_lines(windows[2]))} lines on standard error)")
         failures += not same
     return failures
 
 
-def wine_did_not_start(result):
-    return result[0] == 1 and not result[1] and not result[2]
+def same_run(unix, windows):
+    return unix[:2] == windows[:2] and not unix[2] and not windows[2]
+
+
+# Wine's own failures are told apart from the program's where every test under wine tells
+# them: tools/wine_run.sh names them.
+def wine_failure(windows, options):
+    with tempfile.NamedTemporaryFile() as out, tempfile.NamedTemporaryFile() as err:
+        out.write(windows[1])
+        err.write(windows[2])
+        out.flush()
+        err.flush()
+        named = subprocess.run([options.wine, "--wine-failure", str(windows[0]), out.name, err.name],
+                               capture_output=True, text=True)
+        return named.stdout.strip() if named.returncode == 0 else None
 
 
 def compare(index, seed, options):
+    """The stream's runs on both builds; the Windows one again, up to 3 runs in all, while
+    wine itself fails it, and the names of those failures."""
     data, arguments, from_file = stream(random.Random(f"{seed}/{index}"))
     unix = run([options.unix] + arguments, data, from_file)
-    windows = run([options.wine, options.windows] + arguments, data, from_file)
-    restarts = 0
-    while wine_did_not_start(windows) and restarts < 3:
-        restarts += 1
+    wine_failures = []
+    while True:
         windows = run([options.wine, options.windows] + arguments, data, from_file)
-    return index, data, arguments, from_file, unix, windows, restarts
+        failure = None if same_run(unix, windows) else wine_failure(windows, options)
+        if failure is None:
+            break
+        wine_failures.append(failure)
+        if len(wine_failures) == 3:
+            break
+    return index, data, arguments, from_file, unix, windows, wine_failures
+
+
+def describe_wine_failures(counts):
+    if not counts:
+        return "wine itself failed no run"
+    return "runs again after wine itself failed: " + ", ".join(f"{n} ({what})" for what, n in sorted(counts.items()))
 
 
 def main():
@@ -144,20 +186,23 @@ def main():
     options = parser.parse_args()
 
     run([options.wine, options.windows, "1"], b"", True)  # the wine prefix made before the runs
-    same = files = tails = restarted = 0
+    same = files = tails = 0
     statuses = {}
+    wine_failures = collections.Counter()
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
         jobs = [pool.submit(compare, i, options.seed, options) for i in range(options.streams)]
         for job in concurrent.futures.as_completed(jobs):
-            index, data, arguments, from_file, unix, windows, restarts = job.result()
-            restarted += restarts
-            if unix[:2] != windows[:2] or unix[2] or windows[2]:
+            index, data, arguments, from_file, unix, windows, failures_of_wine = job.result()
+            wine_failures.update(failures_of_wine)
+            if not same_run(unix, windows):
                 kept = os.path.join(tempfile.gettempdir(), f"velmorique-stream-{options.seed}-{index}.bin")
                 with open(kept, "wb") as f:
                     f.write(data)
                 print(f"stream {index} differs (arguments {arguments}, from a {'file' if from_file else 'pipe'}),"
                       f" kept in {kept}:\n  unix    status {unix[0]}, {len(unix[1])} bytes, stderr {unix[2]!r}\n"
                       f"  windows status {windows[0]}, {len(windows[1])} bytes, stderr {windows[2]!r}")
+                if failures_of_wine:
+                    print(f"  wine itself failed {len(failures_of_wine)} of its runs: {', '.join(failures_of_wine)}")
                 for at, (a, b) in enumerate(zip(unix[1], windows[1])):
                     if a != b:
                         print(f"  first difference at byte {at}: {unix[1][max(0, at - 20):at + 20]!r}"
@@ -170,10 +215,10 @@ def main():
             files += from_file
             tails += bool(arguments)
             statuses[unix[0]] = statuses.get(unix[0], 0) + 1
-    failures = compare_devices(options)
+    failures = compare_devices(options, wine_failures)
     print(f"{same} of {options.streams} streams identical in bytes and status ({files} from a file, "
           f"{options.streams - files} from a pipe, {tails} with a command line; statuses {dict(sorted(statuses.items()))};"
-          f" wine started the program again {restarted} times)")
+          f" {describe_wine_failures(wine_failures)})")
     return 1 if failures else 0
 
 

@@ -2,10 +2,13 @@
 // draws the screen buffer as escape sequences and turns the terminal's bytes into key
 // records and control events, so what a person at the terminal sees is the Windows back
 // end's screen.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,31 +57,80 @@ std::optional<int> pressKeysUntilTheEnd(PtyTerminal& t) {
     return std::nullopt;
 }
 
+// Wine's own failure that a run ended with, as tools/wine_run.sh names it for every test
+// under wine, from the status and the screen (both of the program's outputs are the screen).
+std::optional<std::string> winesOwnFailure(PtyTerminal& t) {
+    const std::optional<int> status = t.waitExit(1000);
+    if (!status) return std::nullopt;
+    const std::string shown = t.screen();
+    const bool blank = shown.find_first_not_of(" \n") == std::string::npos;
+    const std::string screen = writeTemp("screen", blank ? "" : shown);
+    const std::string command = std::string("'") + VELMORIQUE_WINE_RUN + "' --wine-failure " + std::to_string(*status) +
+                                " " + screen + " " + screen;
+    FILE* named = popen(command.c_str(), "r");
+    std::string what;
+    for (int c; named && (c = std::fgetc(named)) != EOF;) what += static_cast<char>(c);
+    const bool wines = named && pclose(named) == 0;
+    std::remove(screen.c_str());
+    if (!wines) return std::nullopt;
+    while (!what.empty() && what.back() == '\n') what.pop_back();
+    return what;
+}
+
+// Runs a scenario on a fresh terminal. A scenario that failed on a run that wine itself
+// failed runs again, up to three runs in all, and says so; any other failure stands, and so
+// does the last of three runs that wine failed.
+void underWine(const std::function<void(PtyTerminal&)>& scenario, int rows = 25, int columns = 80) {
+    for (int run = 1;; ++run) {
+        PtyTerminal t(rows, columns);
+        testing::TestPartResultArray failures;
+        {
+            const testing::ScopedFakeTestPartResultReporter keep(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            scenario(t);
+        }
+        const std::optional<std::string> wines = failures.size() > 0 ? winesOwnFailure(t) : std::nullopt;
+        if (wines && run < 3) {
+            std::fprintf(stderr, "wine itself failed the run (%s); running the scenario again\n", wines->c_str());
+            continue;
+        }
+        for (int i = 0; i < failures.size(); ++i) {
+            const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+            ADD_FAILURE_AT(failure.file_name() ? failure.file_name() : __FILE__, failure.line_number())
+                << failure.message();
+        }
+        if (wines) ADD_FAILURE() << "wine itself failed all " << run << " runs: " << *wines;
+        return;
+    }
+}
+
 }  // namespace
 
 TEST(WineConsole, CommandLineNumberInColour) {
-    PtyTerminal t(25, 80);
-    t.start({.arguments = {"1000"}});
-    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
-    EXPECT_EQ(t.row(1), banner);
-    EXPECT_EQ(t.row(2), "");
-    EXPECT_EQ(t.row(3), "00000011 11101000");
-    expectColour(t, 1, 1, yellow);
-    expectColour(t, 1, 70, yellow);
-    expectColour(t, 3, 1, brightWhite);
-    expectColour(t, 3, 17, brightWhite);
-    EXPECT_EQ(t.screen().find("Dec...:"), std::string::npos);
+    underWine([&](PtyTerminal& t) {
+        t.start({.arguments = {"1000"}});
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+        EXPECT_EQ(t.row(1), banner);
+        EXPECT_EQ(t.row(2), "");
+        EXPECT_EQ(t.row(3), "00000011 11101000");
+        expectColour(t, 1, 1, yellow);
+        expectColour(t, 1, 70, yellow);
+        expectColour(t, 3, 1, brightWhite);
+        expectColour(t, 3, 17, brightWhite);
+        EXPECT_EQ(t.screen().find("Dec...:"), std::string::npos);
+    });
 }
 
 TEST(WineConsole, GlyphBytesAppearAsTheirGlyphs) {
-    PtyTerminal t(25, 80);
-    t.start({});
-    ASSERT_TRUE(waitForPrompt(t));
-    t.send("\x01\x7f");  // Ctrl+A is a character; Backspace takes it away again
-    t.send("\x01");
-    ASSERT_TRUE(t.waitForText("Dec...:  \u263a")) << t.screen();
-    t.send("\r\r");
-    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    underWine([&](PtyTerminal& t) {
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send("\x01\x7f");  // Ctrl+A is a character; Backspace takes it away again
+        t.send("\x01");
+        ASSERT_TRUE(t.waitForText("Dec...:  \u263a")) << t.screen();
+        t.send("\r\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    });
 }
 
 TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
@@ -100,49 +152,52 @@ TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
         {{{"99", "99"}, {"\x1b", ""}, {"7", "7"}}, "00000000 00000111"},        // Esc erases the entry
     };
     for (const Case& c : cases) {
-        PtyTerminal t(25, 80);
-        t.start({});
-        ASSERT_TRUE(waitForPrompt(t));
-        for (const Chunk& chunk : c.chunks) {
-            t.send(chunk.keys);
-            const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
-            EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row; })) << row << "\n" << t.screen();
-        }
-        t.send("\r");
-        EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
-        expectColour(t, 4, 1, brightWhite);
-        t.send("\r");
-        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+        underWine([&](PtyTerminal& t) {
+            t.start({});
+            ASSERT_TRUE(waitForPrompt(t));
+            for (const Chunk& chunk : c.chunks) {
+                t.send(chunk.keys);
+                const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
+                EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row; })) << row << "\n" << t.screen();
+            }
+            t.send("\r");
+            EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
+            expectColour(t, 4, 1, brightWhite);
+            t.send("\r");
+            EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+        });
     }
 }
 
 TEST(WineConsole, CtrlCAtThePromptBreaksAndWaitsForAKey) {
-    PtyTerminal t(25, 80);
-    t.start({});
-    ASSERT_TRUE(waitForPrompt(t));
-    t.send("12");
-    ASSERT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  12"; }));
-    t.send("\x03");  // a control event: typed keys not read yet would be discarded
-    ASSERT_TRUE(t.waitForText("Press any key to return to system")) << t.screen();
-    EXPECT_EQ(t.row(3), "Dec...:  12*Break*");
-    EXPECT_EQ(t.row(4), "Press any key to return to system");
-    EXPECT_FALSE(t.waitExit(300).has_value());  // still waiting
-    EXPECT_EQ(pressKeysUntilTheEnd(t), 0);
+    underWine([&](PtyTerminal& t) {
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send("12");
+        ASSERT_TRUE(t.waitFor([&] { return t.row(3) == "Dec...:  12"; }));
+        t.send("\x03");  // a control event: typed keys not read yet would be discarded
+        ASSERT_TRUE(t.waitForText("Press any key to return to system")) << t.screen();
+        EXPECT_EQ(t.row(3), "Dec...:  12*Break*");
+        EXPECT_EQ(t.row(4), "Press any key to return to system");
+        EXPECT_FALSE(t.waitExit(300).has_value());  // still waiting
+        EXPECT_EQ(pressKeysUntilTheEnd(t), 0);
+    });
 }
 
 TEST(WineConsole, CtrlSPausesUntilAKeyThePromptNeverSees) {
-    PtyTerminal t(25, 80);
-    t.start({});
-    ASSERT_TRUE(waitForPrompt(t));
-    t.send("\x13");  // pause
-    ASSERT_TRUE(waitUntilIdle(t));
-    t.send("a");  // resumes, swallowed
-    ASSERT_TRUE(waitUntilIdle(t));
-    t.send("5\r");
-    ASSERT_TRUE(t.waitForText("00000000 00000101")) << t.screen();
-    EXPECT_EQ(t.row(3), "Dec...:  5");
-    t.send("\r");
-    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    underWine([&](PtyTerminal& t) {
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send("\x13");  // pause
+        ASSERT_TRUE(waitUntilIdle(t));
+        t.send("a");  // resumes, swallowed
+        ASSERT_TRUE(waitUntilIdle(t));
+        t.send("5\r");
+        ASSERT_TRUE(t.waitForText("00000000 00000101")) << t.screen();
+        EXPECT_EQ(t.row(3), "Dec...:  5");
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    });
 }
 
 // What the program leaves in the console is seen by the next program in it: a probe in
@@ -171,63 +226,67 @@ TEST(WineConsole, EveryEndGivesTheConsoleBackAndEndsWithItsStatus) {
     };
     for (const Case& c : cases) {
         const std::string states = tempPath("console_states");
-        std::remove(states.c_str());
-        PtyTerminal t(25, 80);
-        t.start({.arguments = c.arguments, .environment = {{"VELMORIQUE_CONSOLE_STATES", states}}});
-        for (const Step& step : c.steps) {
-            ASSERT_TRUE(t.waitForText(step.shown, wineWaitMs) && t.waitFor([&] { return !t.termiosAsAtStart(); }))
-                << c.name << "\n"
-                << t.screen();
-            t.send(step.keys);
-        }
-        const bool broke = !c.steps.empty() && c.steps.back().keys == "\x03";
-        if (broke) {
-            ASSERT_TRUE(t.waitForText("Press any key")) << c.name;
-        }
-        EXPECT_EQ(broke ? pressKeysUntilTheEnd(t) : t.waitExit(wineWaitMs), c.status) << c.name;
-        const std::string found = readFile(states);
-        const std::size_t firstEnd = found.find('\n');
-        ASSERT_NE(firstEnd, std::string::npos) << c.name;
-        EXPECT_EQ(found.substr(firstEnd + 1), found.substr(0, firstEnd + 1)) << c.name;
-        std::remove(states.c_str());
+        underWine([&](PtyTerminal& t) {
+            std::remove(states.c_str());
+            t.start({.arguments = c.arguments, .environment = {{"VELMORIQUE_CONSOLE_STATES", states}}});
+            for (const Step& step : c.steps) {
+                ASSERT_TRUE(t.waitForText(step.shown, wineWaitMs) && t.waitFor([&] { return !t.termiosAsAtStart(); }))
+                    << c.name << "\n"
+                    << t.screen();
+                t.send(step.keys);
+            }
+            const bool broke = !c.steps.empty() && c.steps.back().keys == "\x03";
+            if (broke) {
+                ASSERT_TRUE(t.waitForText("Press any key")) << c.name;
+            }
+            EXPECT_EQ(broke ? pressKeysUntilTheEnd(t) : t.waitExit(wineWaitMs), c.status) << c.name;
+            const std::string found = readFile(states);
+            const std::size_t firstEnd = found.find('\n');
+            ASSERT_NE(firstEnd, std::string::npos) << c.name;
+            EXPECT_EQ(found.substr(firstEnd + 1), found.substr(0, firstEnd + 1)) << c.name;
+            std::remove(states.c_str());
+        });
     }
 }
 
 TEST(WineConsole, IdlePromptUsesNoCpu) {
-    PtyTerminal t(25, 80);
-    t.start({});
-    ASSERT_TRUE(waitForPrompt(t));
-    t.waitFor([] { return false; }, 500);  // the console settles
-    const long before = t.cpuTicks();
-    t.waitFor([] { return false; }, 3000);
-    const long ticks = t.cpuTicks() - before;
-    EXPECT_LE(ticks * 1000 / sysconf(_SC_CLK_TCK), 30) << ticks << " ticks";
-    t.send("\r");
-    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    underWine([&](PtyTerminal& t) {
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.waitFor([] { return false; }, 500);  // the console settles
+        const long before = t.cpuTicks();
+        t.waitFor([] { return false; }, 3000);
+        const long ticks = t.cpuTicks() - before;
+        EXPECT_LE(ticks * 1000 / sysconf(_SC_CLK_TCK), 30) << ticks << " ticks";
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    });
 }
 
 TEST(WineConsole, PrinterEchoGoesToThePrinterFile) {
     const std::string printer = tempPath("printer");
-    std::remove(printer.c_str());
-    PtyTerminal t(25, 80);
-    t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
-    ASSERT_TRUE(waitForPrompt(t));
-    t.send("\x10");  // Ctrl+P: the echo goes on at the next check point
-    ASSERT_TRUE(waitUntilIdle(t));
-    t.send("5\r");
-    ASSERT_TRUE(t.waitForText("00000000 00000101"));
-    t.send("\r");
-    EXPECT_EQ(t.waitExit(wineWaitMs), 0);
-    EXPECT_EQ(readFile(printer), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
-    std::remove(printer.c_str());
+    underWine([&](PtyTerminal& t) {
+        std::remove(printer.c_str());
+        t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send("\x10");  // Ctrl+P: the echo goes on at the next check point
+        ASSERT_TRUE(waitUntilIdle(t));
+        t.send("5\r");
+        ASSERT_TRUE(t.waitForText("00000000 00000101"));
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+        EXPECT_EQ(readFile(printer), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
+        std::remove(printer.c_str());
+    });
 }
 
 TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
-    PtyTerminal t(25, 80);
-    t.start({});  // no VELMORIQUE_PRINTER, and wine has no PRN
-    ASSERT_TRUE(waitForPrompt(t));
-    t.send("\x10");
-    t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
-    EXPECT_EQ(t.waitExit(wineWaitMs), 255);
-    EXPECT_NE(t.screen().find("velmorique: printer PRN: "), std::string::npos) << t.screen();
+    underWine([&](PtyTerminal& t) {
+        t.start({});  // no VELMORIQUE_PRINTER, and wine has no PRN
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send("\x10");
+        t.send("5\r");  // the first echoed byte finds no printer: error 24, a failed device
+        EXPECT_EQ(t.waitExit(wineWaitMs), 255);
+        EXPECT_NE(t.screen().find("velmorique: printer PRN: "), std::string::npos) << t.screen();
+    });
 }
