@@ -37,16 +37,17 @@ public:
         applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.colours.border);
     }
     void printLine(const Text& text);
-    // printLine(text) and then printLine of the empty text, when the output is redirected and
-    // both go into the output block with a byte to spare, as one append: no hand-over falls
-    // among their bytes or after them, so nothing done between the two lines that leaves the
-    // block alone (a colour set) can be told from done after both. Returns false, having
-    // written nothing, otherwise.
-    bool printLineAndEmptyLine(const Text& text) {
+    // printLine(text) and then printLine of the empty text, for a text its caller knows to
+    // hold no byte below 14 (no tab, no line end), when the output is redirected and both go
+    // into the output block with a byte to spare, as one append: no hand-over falls among
+    // their bytes or after them, so nothing done between the two lines that leaves the block
+    // alone (a colour set) can be told from done after both. Returns false, having written
+    // nothing, otherwise.
+    bool printPlainLineAndEmptyLine(const Text& text) {
         if (!state.routing.outputRedirected) return false;
         const uint8_t column = state.position.fileColumn;
         if (column != 1 && !fitsFrom(column, text.length())) return false;
-        return redirected_.putTextAndLineEnds(text.view(), 2, 1);
+        return redirected_.putPlainTextAndLineEnds(text.view(), 2, 1);
     }
     void putText(std::string_view text) {
         if (state.routing.outputRedirected) return redirected_.putText(text);
@@ -64,9 +65,10 @@ public:
         if (state.routing.outputRedirected) return redirected_.putLineEnd();
         putCharToScreenAndPrinter('\r');
     }
-    // putText(text), then newLine(); in one append where the redirected writer can.
-    void putTextAndNewLine(std::string_view text) {
-        if (state.routing.outputRedirected && redirected_.putTextAndLineEnds(text, 1, 0)) return;
+    // putText(text), then newLine(), for a text its caller knows to hold no byte below 14;
+    // in one append where the redirected writer can.
+    void putPlainTextAndNewLine(std::string_view text) {
+        if (state.routing.outputRedirected && redirected_.putPlainTextAndLineEnds(text, 1, 0)) return;
         putText(text);
         newLine();
     }

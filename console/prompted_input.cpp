@@ -54,7 +54,7 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, const Pl
         LineEditor editor;
         editLine(editor, console, platform, run);
         if (editor.echoLeft)
-            console.putTextAndNewLine(bytesOf(editor.buffer.data(), 0, editor.length));
+            console.putPlainTextAndNewLine(bytesOf(editor.buffer.data(), 0, editor.length));  // no byte below 20h
         else
             console.newLine();
         if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)

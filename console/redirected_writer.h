@@ -31,14 +31,15 @@ public:
         position_.fileColumn = 1;
         if (block_.appendFitting(lineEnds.substr(0, 2))) flush();
     }
-    // putText(text), then putLineEnd() count times (1 or 2), in one append when the text
-    // has no byte that putChar changes or counts apart (below 14) and all of it fits the
-    // block's room with more than spare bytes left: then no hand-over, and so no failure,
-    // falls among those bytes, nor at the last of them when spare is 1, and what the writer
-    // leaves is what the bytes one by one leave. Returns false, having written nothing, if not.
-    bool putTextAndLineEnds(std::string_view text, std::size_t count, std::size_t spare) {
+    // putText(text), then putLineEnd() count times (1 or 2), for a text its caller knows to
+    // hold no byte that putChar changes or counts apart (below 14): in one append when all
+    // of it fits the block's room with more than spare bytes left. Then no hand-over, and so
+    // no failure, falls among those bytes, nor at the last of them when spare is 1, and what
+    // the writer leaves is what the bytes one by one leave, each going in unchanged and
+    // counted one column. Returns false, having written nothing, if not.
+    bool putPlainTextAndLineEnds(std::string_view text, std::size_t count, std::size_t spare) {
         const std::size_t size = text.size() + 2 * count;
-        if (size + spare > block_.room() || firstByteBelow(text.data(), text.size(), 14) != text.size()) return false;
+        if (size + spare > block_.room()) return false;
         block_.appendFitting(text);  // the line ends still to come: the block is not full
         position_.fileColumn = 1;
         if (block_.appendFitting(lineEnds.substr(0, 2 * count))) flush();

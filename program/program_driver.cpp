@@ -73,7 +73,8 @@ int ProgramDriver::cycle() {
 
 void ProgramDriver::printResult() {
     setColours(resultColours);
-    if (console_.printLineAndEmptyLine(state.resultText)) return setColours(ordinaryColours);
+    // The formatter's line holds digits and a blank only.
+    if (console_.printPlainLineAndEmptyLine(state.resultText)) return setColours(ordinaryColours);
     console_.printLine(state.resultText);
     setColours(ordinaryColours);
     console_.printLine(emptyLine_);
