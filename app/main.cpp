@@ -54,6 +54,11 @@ velmorique::PosixOptions optionsFrom(int argc, char** argv) {
     options.teletype = term != nullptr && std::strcmp(term, "dumb") == 0;
     options.sizeWhereNoneIsReported = {sizeFromEnvironment("LINES", 25), sizeFromEnvironment("COLUMNS", 80)};
     if (const char* printer = std::getenv("VELMORIQUE_PRINTER")) options.printerPath = printer;
+    options.terminalType = term != nullptr ? term : "";
+    for (auto [name, place] : {std::pair{"TERMINFO", &options.terminfoPlaces.terminfo},
+                               std::pair{"TERMINFO_DIRS", &options.terminfoPlaces.terminfoDirs},
+                               std::pair{"HOME", &options.terminfoPlaces.home}})
+        if (const char* value = std::getenv(name)) *place = value;
     return options;
 }
 

@@ -1,9 +1,10 @@
 #include "platform/posix/key_decoder.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "platform/shared/cp437.h"
+#include "platform/shared/key_meaning.h"
 #include "platform/shared/scan_codes.h"
 
 namespace velmorique {
@@ -23,27 +24,134 @@ struct TildeKey {
     int number;
     uint8_t character;
     uint8_t scanCode;
+    uint8_t withCtrl;  // the scan code of the key with Ctrl, or 0 where the PC has none
 };
 
-// CSI n ~ keys (xterm, tmux, rxvt forms).
-constexpr std::array<TildeKey, 16> tildeKeys{{
-    {1, extendedPrefix, scan::home},
-    {2, extendedPrefix, scan::insert},
-    {3, extendedPrefix, scan::del},
-    {4, extendedPrefix, scan::end},
-    {5, extendedPrefix, scan::pageUp},
-    {6, extendedPrefix, scan::pageDown},
-    {7, extendedPrefix, scan::home},
-    {8, extendedPrefix, scan::end},
-    {15, 0, scan::functionKey(5)},
-    {17, 0, scan::functionKey(6)},
-    {18, 0, scan::functionKey(7)},
-    {19, 0, scan::functionKey(8)},
-    {20, 0, scan::functionKey(9)},
-    {21, 0, scan::functionKey(10)},
-    {23, 0, scan::functionKey(11)},
-    {24, 0, scan::functionKey(12)},
+// CSI n ~ keys (xterm, tmux, rxvt, st and Linux forms); rxvt sends the same numbers with
+// ^, $ and @ for Ctrl, Shift and both.
+constexpr std::array<TildeKey, 20> tildeKeys{{
+    {1, extendedPrefix, scan::home, scan::ctrlHome},
+    {2, extendedPrefix, scan::insert, 0},
+    {3, extendedPrefix, scan::del, 0},
+    {4, extendedPrefix, scan::end, scan::ctrlEnd},
+    {5, extendedPrefix, scan::pageUp, 0},
+    {6, extendedPrefix, scan::pageDown, scan::ctrlPageDown},
+    {7, extendedPrefix, scan::home, scan::ctrlHome},
+    {8, extendedPrefix, scan::end, scan::ctrlEnd},
+    {11, 0, scan::functionKey(1), 0},
+    {12, 0, scan::functionKey(2), 0},
+    {13, 0, scan::functionKey(3), 0},
+    {14, 0, scan::functionKey(4), 0},
+    {15, 0, scan::functionKey(5), 0},
+    {17, 0, scan::functionKey(6), 0},
+    {18, 0, scan::functionKey(7), 0},
+    {19, 0, scan::functionKey(8), 0},
+    {20, 0, scan::functionKey(9), 0},
+    {21, 0, scan::functionKey(10), 0},
+    {23, 0, scan::functionKey(11), 0},
+    {24, 0, scan::functionKey(12), 0},
 }};
+
+// The keys a terminfo entry can name that the PC has: by capability, the key pair.
+struct CapabilityKey {
+    std::string_view capability;
+    uint8_t character;
+    uint8_t scanCode;
+};
+constexpr std::array<CapabilityKey, 29> capabilityKeys{{
+    {"kcuu1", extendedPrefix, scan::up},
+    {"kcud1", extendedPrefix, scan::down},
+    {"kcuf1", extendedPrefix, scan::right},
+    {"kcub1", extendedPrefix, scan::left},
+    {"khome", extendedPrefix, scan::home},
+    {"kend", extendedPrefix, scan::end},
+    {"kich1", extendedPrefix, scan::insert},
+    {"kdch1", extendedPrefix, scan::del},
+    {"kpp", extendedPrefix, scan::pageUp},
+    {"knp", extendedPrefix, scan::pageDown},
+    {"kf1", 0, scan::functionKey(1)},
+    {"kf2", 0, scan::functionKey(2)},
+    {"kf3", 0, scan::functionKey(3)},
+    {"kf4", 0, scan::functionKey(4)},
+    {"kf5", 0, scan::functionKey(5)},
+    {"kf6", 0, scan::functionKey(6)},
+    {"kf7", 0, scan::functionKey(7)},
+    {"kf8", 0, scan::functionKey(8)},
+    {"kf9", 0, scan::functionKey(9)},
+    {"kf10", 0, scan::functionKey(10)},
+    {"kf11", 0, scan::functionKey(11)},
+    {"kf12", 0, scan::functionKey(12)},
+    {"kLFT5", 0, scan::ctrlLeft},  // the extended names ncurses gives the keys with Ctrl
+    {"kRIT5", 0, scan::ctrlRight},
+    {"kHOM5", 0, scan::ctrlHome},
+    {"kEND5", 0, scan::ctrlEnd},
+    {"kNXT5", 0, scan::ctrlPageDown},
+    {"kent", 0x0D, scan::enter},    // the keypad's Enter
+    {"kcbt", 0, scan::unassigned},  // Shift+Tab: a key, with no action
+}};
+
+// The modifier parameter is 1 + the bits of what is held: Shift 1, Alt 2, Ctrl 4, Meta 8,
+// and in the CSI u form Super, Hyper and the two locks above them. A lock changes no key.
+namespace held {
+constexpr int shift = 1, ctrl = 4, locks = 64 | 128;  // Alt and the rest: no PC character
+}
+int modifierBits(int parameter) { return parameter <= 1 ? 0 : (parameter - 1) & ~held::locks; }
+
+// The parameters of a CSI sequence: fields between semicolons, each with sub-parameters
+// after colons (CSI code:shifted ; modifiers:event u). Numbers stop growing at a bound, so
+// no digit string overflows.
+class Parameters {
+public:
+    explicit Parameters(std::string_view body) : body_(body) {
+        plain_ = body.find_first_not_of("0123456789;:") == std::string_view::npos;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = body.find(';', start);
+            fields_.push_back(body.substr(start, end == std::string_view::npos ? end : end - start));
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+    }
+    bool plain() const { return plain_; }  // digits and separators only
+    std::size_t count() const { return body_.empty() ? 0 : fields_.size(); }
+    int number(std::size_t field, int absent = 0, std::size_t sub = 0) const {
+        if (field >= fields_.size()) return absent;
+        std::string_view f = fields_[field];
+        for (std::size_t i = 0; i < sub; ++i) {
+            const std::size_t colon = f.find(':');
+            if (colon == std::string_view::npos) return absent;
+            f.remove_prefix(colon + 1);
+        }
+        f = f.substr(0, f.find(':'));
+        if (f.empty()) return absent;
+        int value = 0;
+        for (const char c : f) value = std::min(value * 10 + (c - '0'), 9'999'999);
+        return value;
+    }
+
+private:
+    std::string_view body_;
+    std::vector<std::string_view> fields_;
+    bool plain_ = true;
+};
+
+constexpr int releaseEvent = 3;  // the CSI u form's event type of a key's release
+
+// The characters of the numeric keypad in application mode, by the final byte of SS3.
+std::optional<uint8_t> keypadCharacter(uint8_t final) {
+    if (final >= 'p' && final <= 'y') return static_cast<uint8_t>('0' + final - 'p');
+    switch (final) {
+        case 'M': return 0x0D;
+        case 'X': return '=';
+        case 'j': return '*';
+        case 'k': return '+';
+        case 'l': return ',';
+        case 'm': return '-';
+        case 'n': return '.';
+        case 'o': return '/';
+        default: return std::nullopt;
+    }
+}
 
 bool isParameterOrIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 
@@ -58,19 +166,6 @@ bool isTerminalReply(std::string_view body) {
     return !body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '=');
 }
 bool isFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-std::vector<int> parameters(std::string_view body) {
-    std::vector<int> values;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        const std::size_t end = std::min(body.find(';', start), body.size());
-        int value = 0;
-        std::from_chars(body.data() + start, body.data() + end, value);
-        values.push_back(value);
-        start = end + 1;
-    }
-    return values;
-}
 
 }  // namespace
 
@@ -104,7 +199,31 @@ void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {
 
 void KeyDecoder::emitUnknown() { emitExtended(0, scan::unassigned); }
 
-bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
+void KeyDecoder::emitBreak() {
+    keys_.push_back({KeyPress{.makeCode = keyMeaning::breakKey.makeCode, .ctrl = true}, keyMeaning::breakKey.bios});
+}
+
+void KeyDecoder::emitControl(uint8_t c) {
+    if (interrupt_ && c == *interrupt_) return emitBreak();
+    emitCharacter(c);
+}
+
+void KeyDecoder::learn(std::string_view capability, std::string_view bytes) {
+    if (bytes.size() < 2 || bytes[0] != static_cast<char>(esc) || bytes.size() > longestSequence) return;
+    for (const CapabilityKey& k : capabilityKeys)
+        if (k.capability == capability)
+            learned_[std::string(bytes)] = {KeyPress{.makeCode = k.scanCode}, BiosKey{k.character, k.scanCode}};
+}
+
+bool KeyDecoder::emitLearned() {
+    const auto found = learned_.find(sequence_);
+    if (found == learned_.end()) return false;
+    keys_.push_back(found->second);
+    return true;
+}
+
+// The cursor keys and F1 to F4, by their final byte.
+bool KeyDecoder::letterKey(uint8_t final, int modifiers) {
     struct Key {
         uint8_t final, plain, withCtrl;
     };
@@ -118,41 +237,129 @@ bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
     }};
     for (const Key& k : keys) {
         if (k.final != final) continue;
-        if (modifier <= 1)
+        if (modifiers == 0)
             emitExtended(extendedPrefix, k.plain);
-        else if (modifier == 5 && k.withCtrl != 0)
+        else if (modifiers == held::ctrl && k.withCtrl != 0)
             emitExtended(0, k.withCtrl);
         else
             emitUnknown();
         return true;
     }
-    return false;
+    if (final < 'P' || final > 'S') return false;
+    if (modifiers == 0)
+        emitExtended(0, scan::functionKey(1 + final - 'P'));
+    else
+        emitUnknown();  // a modified F1 (CSI 1;2P) is a key with no action
+    return true;
+}
+
+void KeyDecoder::numberedKey(int number, int modifiers) {
+    for (const TildeKey& k : tildeKeys) {
+        if (k.number != number) continue;
+        if (modifiers == 0) return emitExtended(k.character, k.scanCode);
+        if (modifiers == held::ctrl && k.withCtrl != 0) return emitExtended(0, k.withCtrl);
+        break;
+    }
+    emitUnknown();
+}
+
+// A key reported by the character it types and what is held (modifyOtherKeys, CSI u): the
+// key pair the PC gives for the same keys, or an unknown key where it gives none.
+void KeyDecoder::characterKey(long code, int modifiers) {
+    if ((modifiers & ~(held::shift | held::ctrl)) != 0) return emitUnknown();  // Alt, Meta...
+    if ((modifiers & held::ctrl) != 0) return characterWithCtrl(code);
+    const bool shift = (modifiers & held::shift) != 0;
+    switch (code) {
+        case 0x09: return shift ? emitUnknown() : emitCharacter(0x09);  // Shift+Tab has no character
+        case 0x0D:
+        case esc:
+        case 0x08:
+        case 0x7F: return emitCharacter(static_cast<uint8_t>(code));
+        default: break;
+    }
+    // Some terminals report the key's own character, lower case, with Shift held.
+    if (shift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    if (code >= 0x20 && code < 0x7F) return emitCharacter(static_cast<uint8_t>(code));
+    if (code >= 0x80 && code <= 0x10FFFF)
+        if (const auto mapped = cp437::fromUnicode(static_cast<char32_t>(code))) return emitGlyph(*mapped);
+    emitUnknown();
+}
+
+// Ctrl with a letter gives its control character, with Shift too, as on the PC; so do the
+// other keys the PC gives a control character with Ctrl.
+void KeyDecoder::characterWithCtrl(long code) {
+    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z'))
+        return emitControl(static_cast<uint8_t>(code & 0x1F));
+    switch (code) {
+        case '[': return emitControl(esc);
+        case '\\': return emitControl(0x1C);
+        case ']': return emitControl(0x1D);
+        case '6':
+        case '^': return emitControl(0x1E);
+        case '-':
+        case '_': return emitControl(0x1F);
+        case 0x0D: return emitControl(0x0A);  // Ctrl+Enter is a line feed
+        case 0x08:
+        case 0x7F:  // Ctrl+Backspace types the character 7Fh
+            keys_.push_back({KeyPress{.makeCode = scan::backspace, .ctrl = true}, BiosKey{0x7F, scan::backspace}});
+            return;
+        default: return emitUnknown();
+    }
 }
 
 void KeyDecoder::finishCsi(uint8_t final) {
-    if (isTerminalReply(std::string_view(sequence_).substr(2))) return;
-    const std::vector<int> params = parameters(std::string_view(sequence_).substr(2));
-    const int first = params[0];
-    const int modifier = params.size() > 1 ? params[1] : 1;
-    if (final == 'R' && expectReport_ && params.size() == 2) {
-        report_ = CursorReport{params[0], params[1]};
+    sequence_.push_back(static_cast<char>(final));
+    const std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
+    if (isTerminalReply(body)) return;
+    const Parameters p(body);
+    if (final == 'R' && expectReport_ && p.count() == 2) {
+        report_ = CursorReport{p.number(0), p.number(1)};
         expectReport_ = false;
         return;
     }
-    if (cursorKey(final, modifier)) return;
-    if (final == '~') {
-        if (first == 6 && modifier == 5) return emitExtended(0, scan::ctrlPageDown);
-        for (const TildeKey& k : tildeKeys)
-            if (k.number == first && modifier <= 1) return emitExtended(k.character, k.scanCode);
+    if (emitLearned()) return;
+    if (!p.plain()) return emitUnknown();  // an SGR mouse report (CSI <), intermediates
+    const int modifiers = modifierBits(p.number(1, 1));
+    switch (final) {
+        case 'u':
+            if (p.number(1, 1, 1) == releaseEvent) return;  // a release is no key press
+            return characterKey(p.number(0), modifiers);
+        case '~':
+            if (p.number(0) == 27 && p.count() == 3) return characterKey(p.number(2), modifiers);
+            return numberedKey(p.number(0), modifiers);
+        case '^': return p.count() == 1 ? numberedKey(p.number(0), held::ctrl) : emitUnknown();
+        case '$': return p.count() == 1 ? numberedKey(p.number(0), held::shift) : emitUnknown();
+        case '@': return p.count() == 1 ? numberedKey(p.number(0), held::ctrl | held::shift) : emitUnknown();
+        // st, with the keypad in normal mode.
+        case 'h': return body == "4" ? emitExtended(extendedPrefix, scan::insert) : emitUnknown();
+        case 'P':
+            if (body.empty()) return emitExtended(extendedPrefix, scan::del);
+            break;
+        case 'J':
+            if (body.empty()) return emitExtended(0, scan::ctrlEnd);
+            break;
+        default: break;
     }
-    if (final >= 'P' && final <= 'S' && modifier <= 1) return emitExtended(0, scan::functionKey(1 + final - 'P'));
+    // The cursor keys and F1 to F4 carry a modifier only after a first parameter of 1.
+    if (p.number(0, 1) == 1 && letterKey(final, modifiers)) return;
     emitUnknown();  // Shift+Tab, modified keys, mouse reports, anything else
 }
 
 void KeyDecoder::finishSs3(uint8_t final) {
-    if (sequence_.size() > 2) return emitUnknown();  // a modifier (ESC O 2 P is Shift+F1)
-    if (cursorKey(final, 1)) return;
-    if (final >= 'P' && final <= 'S') return emitExtended(0, scan::functionKey(1 + final - 'P'));
+    sequence_.push_back(static_cast<char>(final));
+    const std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
+    if (emitLearned()) return;
+    if (!body.empty()) {  // old xterm's modifier: ESC O 5 D is Ctrl+Left, ESC O 2 P Shift+F1
+        const Parameters p(body);
+        if (!p.plain() || p.count() != 1 || !letterKey(final, modifierBits(p.number(0)))) emitUnknown();
+        return;
+    }
+    if (letterKey(final, 0)) return;
+    if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl with the arrows
+        letterKey(static_cast<uint8_t>(final - 'a' + 'A'), held::ctrl);
+        return;
+    }
+    if (const auto c = keypadCharacter(final)) return emitCharacter(*c);
     emitUnknown();
 }
 
@@ -183,7 +390,7 @@ void KeyDecoder::feedEscape(uint8_t byte) {
         return;
     }
     state_ = State::ground;
-    emitUnknown();  // Alt+key
+    if (!emitLearned()) emitUnknown();  // Alt+key
 }
 
 void KeyDecoder::feedTerminalString(uint8_t byte) {
@@ -209,8 +416,10 @@ void KeyDecoder::feedCsi(uint8_t byte) {
         bytesLeft_ = mouseReportBytes;
         return;
     }
-    if (isParameterOrIntermediate(byte)) return collect(byte);
-    if (!isFinal(byte)) return malformed(byte);
+    // rxvt ends Shift with a key in $, a byte that is otherwise an intermediate (of replies).
+    const bool rxvtShift = byte == '$' && !isTerminalReply(std::string_view(sequence_).substr(2));
+    if (isParameterOrIntermediate(byte) && !rxvtShift) return collect(byte);
+    if (!isFinal(byte) && !rxvtShift) return malformed(byte);
     state_ = State::ground;
     finishCsi(byte);
 }

@@ -12,6 +12,34 @@
 
 namespace velmorique {
 
+namespace {
+
+std::optional<Terminfo> terminfoFor(const PosixOptions& options, bool keysRead) {
+    if (!keysRead || options.teletype) return std::nullopt;
+    return findTerminfo(options.terminalType, terminfoDirectories(options.terminfoPlaces));
+}
+
+// A mode string without the padding ($<5>) that only a delay-needing terminal asks for.
+std::string withoutPadding(std::string bytes) {
+    for (std::size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+        const std::size_t end = bytes.find('>', at);
+        bytes.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    return bytes;
+}
+
+RendererOptions rendererOptions(const PosixOptions& options, const std::optional<Terminfo>& terminfo,
+                                const Terminal& terminal) {
+    RendererOptions r{options.utf8, options.colour, options.teletype, {}, {}, options.terminalType.starts_with("rxvt")};
+    if (terminfo && terminal.screenIsKeyboard()) {
+        r.keypadOn = withoutPadding(terminfo->string("smkx"));
+        r.keypadOff = withoutPadding(terminfo->string("rmkx"));
+    }
+    return r;
+}
+
+}  // namespace
+
 PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputBlock& outputBlock)
     : attention_(attention),
       block_(outputBlock),
@@ -19,9 +47,10 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
       utf8_(options.utf8),
       stdinIsTty_(isatty(0) == 1),
       stdoutIsTty_(isatty(1) == 1),
+      terminfo_(terminfoFor(options, stdinIsTty_)),
       signals_(attention),
       terminal_(stdinIsTty_, stdoutIsTty_, options.sizeWhereNoneIsReported, signals_),
-      screen_(RendererOptions{options.utf8, options.colour, options.teletype}, terminal_.hasScreen() ? this : nullptr),
+      screen_(rendererOptions(options, terminfo_, terminal_), terminal_.hasScreen() ? this : nullptr),
       keys_(options.utf8),
       output_(signals_),
       input_(stdinIsTty_, signals_),
@@ -32,7 +61,17 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
                                terminal_.found());
     }
     keys_.attach(terminal_.keyboardFd());
+    learnKeys();
     if (keys_.present()) attention_.raise(Attention::input);
+}
+
+// The terminal's own key strings, and its interrupt character where it raises the signal.
+void PosixPlatform::learnKeys() {
+    if (terminfo_)
+        for (const auto& [capability, bytes] : terminfo_->strings()) keys_.decoder().learn(capability, bytes);
+    const termios& own = terminal_.ownSettings();
+    if ((own.c_lflag & ISIG) != 0 && own.c_cc[VINTR] != _POSIX_VDISABLE)
+        keys_.decoder().setInterruptCharacter(own.c_cc[VINTR]);
 }
 
 void PosixPlatform::giveBack() noexcept {
@@ -127,12 +166,15 @@ void PosixPlatform::shortDelay() { std::this_thread::sleep_for(std::chrono::mill
 
 void PosixPlatform::fetchKeys() {
     if (!keys_.present()) return;
+    if (terminal_.screenIsKeyboard()) screen_.readKeys();
     keys_.fetch();
+    if (keys_.held()) attention_.raise(Attention::input);  // the check point the held key awaits
     checkTerminal();
 }
 
 void PosixPlatform::pumpInput() {
     breakDelivered_ = false;  // this check point services it
+    keys_.checkpointTaken();
     takeSignals();
     // Keys are read when the program asks for one, never between steps; a taken signal
     // waits for its service.
@@ -140,6 +182,10 @@ void PosixPlatform::pumpInput() {
 }
 
 void PosixPlatform::waitForInput() {
+    if (keys_.held()) {  // no wait before the check point that a swallowed key awaits
+        attention_.raise(Attention::input);
+        return;
+    }
     // A full key buffer leaves the terminal's bytes where they are until there is room.
     const bool keys = keys_.present() && !keys_.full() && !keys_.hungUp() && keys_.failedWith() == 0;
     pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {keys_.fd(), POLLIN, 0}};
@@ -155,7 +201,10 @@ bool PosixPlatform::keyWaiting() {
     checkTerminal();
     // A signal is taken between keys, so a flood of them cannot keep the program from it.
     if (termination_ || breakDelivered_) return false;
-    if (!keys_.keyWaiting()) fetchKeys();
+    // Nor is a key read past one that made a request of the watch (Ctrl+P, Ctrl+S) before
+    // its check point: keys typed faster than the program takes them would be handled
+    // first, and the echo must begin with the key after Ctrl+P.
+    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
     return keys_.keyWaiting();
 }
 

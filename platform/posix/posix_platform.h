@@ -16,6 +16,7 @@
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminal_keys.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/posix/terminfo.h"
 
 namespace velmorique {
 
@@ -25,6 +26,8 @@ struct PosixOptions {
     bool colour = true;                          // false with NO_COLOR
     bool teletype = false;                       // TERM=dumb: plain text, no control sequence
     WindowSize sizeWhereNoneIsReported{25, 80};  // LINES and COLUMNS
+    std::string terminalType;                    // TERM
+    TerminfoPlaces terminfoPlaces;
     std::optional<std::string> printerPath;
 };
 
@@ -78,6 +81,7 @@ private:
     void giveBack() noexcept;
     void takeSignals();
     void suspend();
+    void learnKeys();
     void fetchKeys();
     // A terminal that is gone ends the run as SIGHUP does; one whose descriptor fails
     // otherwise ends it as a device failure.
@@ -92,6 +96,7 @@ private:
     bool utf8_;
     bool stdinIsTty_;
     bool stdoutIsTty_;
+    std::optional<Terminfo> terminfo_;  // read only for a terminal whose keys are read
     Signals signals_;
     Terminal terminal_;
     TerminalScreen screen_;

@@ -15,6 +15,14 @@ struct RendererOptions {
     bool utf8 = true;
     bool colour = true;     // off with NO_COLOR
     bool teletype = false;  // TERM=dumb
+    // The keypad's transmit mode, on and off, as terminfo gives them (smkx, rmkx): the mode
+    // its key strings describe, on while the program reads keys.
+    std::string keypadOn;
+    std::string keypadOff;
+    // The cursor drawn into the cell it stands on as well (reverse for the block, underlined
+    // for the underline), for a terminal whose own cursor would not show on the program's
+    // cells: rxvt's takes the terminal's default foreground, black on its default colours.
+    bool drawnCursor = false;
 };
 
 class ScreenRenderer {
@@ -37,6 +45,9 @@ public:
     virtual void redraw() = 0;
     // Leaves the terminal as found.
     virtual void finish() = 0;
+    // The program reads keys: the keypad in the mode its key strings describe, from now
+    // until every end, and again whenever the terminal is taken back.
+    virtual void readKeys() {}
     // The bytes that give the terminal back, for a fatal signal's handler.
     virtual std::string_view resetBytes() const = 0;
 

@@ -37,7 +37,8 @@ public:
     int screenFd() const { return screenFd_; }
     int quietScreenFd() const { return quietFd_; }
     int keyboardFd() const { return keyboardFd_; }
-    bool hungUp() const { return hungUp_; }  // a screen write found the terminal gone
+    bool screenIsKeyboard() const { return answersOnKeyboard_; }  // one terminal for both
+    bool hungUp() const { return hungUp_; }                       // a screen write found the terminal gone
     const termios& found() const { return found_; }
     const termios& ownSettings() const { return raw_; }  // raw mode as the terminal took it
 

@@ -33,16 +33,19 @@ void TerminalKeys::attach(int fd) {
 
 bool TerminalKeys::bytesWaiting() const {
     int waiting = 0;
-    return present() && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
+    return !decoded_.empty() || (present() && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0);
 }
 
 void TerminalKeys::deliverBreak() {
-    buffer_.deliver({KeyPress{.makeCode = scan::scrollLock, .ctrl = true}, BiosKey{0, 0}});
+    held_ = buffer_.deliver({KeyPress{.makeCode = scan::scrollLock, .ctrl = true}, BiosKey{0, 0}}) || held_;
 }
 
 void TerminalKeys::deliverDecoded() {
-    for (const PcKey& key : decoder_.takeKeys()) buffer_.deliver(key);
-    decoder_.takeCursorReport();  // a late answer to the question at start: not a key
+    for (PcKey& key : decoder_.takeKeys()) decoded_.push_back(key);
+    while (!held_ && !decoded_.empty() && !full()) {
+        held_ = buffer_.deliver(decoded_.front());
+        decoded_.pop_front();
+    }
 }
 
 // Only the end of the file (a hang-up) and EIO say that the terminal is gone; any other
@@ -68,7 +71,7 @@ std::optional<uint8_t> TerminalKeys::readByte(int waitMs) {
 
 // The bytes of one key, no further: what the program never asks for stays in the terminal.
 void TerminalKeys::readOneKey() {
-    while (!decoder_.hasKeys()) {
+    while (!decoder_.hasKeys() && decoded_.empty()) {
         const auto byte = readByte(0);
         if (!byte) {
             mayHoldMore_ = false;
@@ -91,12 +94,14 @@ void TerminalKeys::decidePendingIfDue() {
 
 void TerminalKeys::fetch() {
     decidePendingIfDue();
-    if (present() && !hungUp_ && error_ == 0 && mayHoldMore_ && !full()) readOneKey();
+    if (!held_ && present() && !hungUp_ && error_ == 0 && mayHoldMore_ && !full()) readOneKey();
     deliverDecoded();
+    decoder_.takeCursorReport();  // a late answer to the question at start: not a key
 }
 
 void TerminalKeys::discard() {
     buffer_.clear();
+    decoded_.clear();
     if (present()) tcflush(fd_, TCIFLUSH);  // typed ahead and not read yet: gone too, as on the PC
 }
 
@@ -113,7 +118,7 @@ std::optional<CursorReport> TerminalKeys::awaitCursorReport(std::chrono::millise
         if (!byte) continue;
         feed(&*byte, 1);
         report = decoder_.takeCursorReport();
-        for (const PcKey& key : decoder_.takeKeys()) buffer_.deliver(key);  // typed ahead: kept
+        deliverDecoded();  // typed ahead: kept
     }
     return report;
 }

@@ -2,9 +2,13 @@
 // The terminal as the PC's keyboard. Bytes are read only when the program wants a key, and
 // never more than the key buffer has room for, so what it never needs stays in the terminal
 // for the next reader, as keys stay in the PC's keyboard buffer. Every key read is shown to
-// the keyboard watch first; the keys it passes on wait in the buffer of fifteen.
+// the keyboard watch first; the keys it passes on wait in the buffer of fifteen. A key the
+// watch swallows may be a request (pause) that changes how the watch judges the next one,
+// so the keys behind it wait until the check point has taken it, however the bytes came:
+// the key typed after a pause request ends the pause, also when both came in one read.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <optional>
 
 #include "platform/keyboard.h"
@@ -18,6 +22,8 @@ class Signals;
 class TerminalKeys {
 public:
     explicit TerminalKeys(bool utf8) : decoder_(utf8) {}
+
+    KeyDecoder& decoder() { return decoder_; }  // to learn the terminal's own key strings
 
     // Where keys come from; a descriptor opened only for writing fails as its first read would.
     void attach(int fd);
@@ -35,6 +41,9 @@ public:
     // waits costs no system call between two waits.
     void fetch();
     void noteWoken() { mayHoldMore_ = true; }
+    // A key the watch swallowed waits for its check point; until then no key is delivered.
+    bool held() const { return held_; }
+    void checkpointTaken() { held_ = false; }
     bool keyWaiting() const { return buffer_.keyWaiting(); }
     bool full() const { return buffer_.full(); }
     BiosKey takeKey() { return buffer_.take(); }
@@ -59,10 +68,12 @@ private:
     void deliverDecoded();
 
     int fd_ = -1;
+    bool held_ = false;
     bool hungUp_ = false;
     int error_ = 0;
     bool mayHoldMore_ = true;
     KeyDecoder decoder_;
+    std::deque<PcKey> decoded_;  // decoded, not yet delivered: behind a held key, or no room
     std::optional<std::chrono::steady_clock::time_point> lastByteAt_;  // while a sequence is pending
     KeyBuffer buffer_;
 };

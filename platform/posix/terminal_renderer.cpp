@@ -28,6 +28,7 @@ int shapeCode(CursorShape shape) {
 
 TerminalRenderer::TerminalRenderer(RendererOptions options, int terminalRows, int terminalColumns)
     : options_(options),
+      reset_(std::string(terminalReset) + options.keypadOff),
       grid_(modelSize(terminalRows), modelSize(terminalColumns)),
       rowOffset_(std::max(terminalRows - grid_.rows(), 0)) {}
 
@@ -49,6 +50,14 @@ std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
 void TerminalRenderer::start() {
     out_ += "\x1b[?7l";
     givenBack_ = false;
+    drawn_.reset();  // what the terminal showed meanwhile is drawn again
+    if (readingKeys_) out_ += options_.keypadOn;
+}
+
+void TerminalRenderer::readKeys() {
+    if (readingKeys_) return;
+    readingKeys_ = true;
+    out_ += options_.keypadOn;
 }
 
 void TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
@@ -56,6 +65,7 @@ void TerminalRenderer::setSize(int terminalRows, int terminalColumns) {
     rowOffset_ = std::max(terminalRows - grid_.rows(), 0);
     regionSet_ = false;
     termRow_ = 0;
+    drawn_.reset();
     out_ += "\x1b[r";
 }
 
@@ -89,12 +99,50 @@ void TerminalRenderer::drawCells(uint8_t row, uint8_t column, const Cell* cells,
         useAttribute(cells[i].attribute);
         cp437::appendGlyph(out_, cells[i].character, options_.utf8);
     }
+    if (drawn_ && drawn_->row == row && drawn_->column >= column && drawn_->column < column + count) drawn_.reset();
+    advancePast(column, count);
+}
+
+void TerminalRenderer::advancePast(uint8_t column, std::size_t count) {
     // With autowrap off the terminal's cursor stays in the last column.
     termColumn_ = std::min<int>(column + static_cast<int>(count), grid_.columns());
     if (column + count > grid_.columns()) termRow_ = 0;
 }
 
+void TerminalRenderer::drawCursorCell() {
+    const WantedCursor& cursor = grid_.cursor();
+    const bool shown = !givenBack_ && !cursor.shape.hidden();
+    const bool block = shapeCode(cursor.shape) == 2;
+    if (shown && drawn_ && drawn_->row == cursor.row && drawn_->column == cursor.column && drawn_->block == block)
+        return;
+    undrawCursorCell();
+    if (!shown) return;
+    const bool written = grid_.written(cursor.row, cursor.column);
+    const Cell& cell = grid_.at(cursor.row, cursor.column);
+    std::string attribute = sgr(written ? cell.attribute : 0x07, options_.colour);
+    attribute.insert(attribute.size() - 1, block ? ";7" : ";4");
+    moveTo(cursor.row, cursor.column);
+    out_ += attribute;
+    cp437::appendGlyph(out_, written ? cell.character : ' ', options_.utf8);
+    attribute_ = -1;
+    advancePast(cursor.column, 1);
+    drawn_ = DrawnCursor{cursor.row, cursor.column, block};
+}
+
+void TerminalRenderer::undrawCursorCell() {
+    if (!drawn_) return;
+    const DrawnCursor cell = *drawn_;
+    drawn_.reset();
+    if (grid_.written(cell.row, cell.column))
+        return drawCells(cell.row, cell.column, grid_.row(cell.row) + (cell.column - 1), 1);
+    moveTo(cell.row, cell.column);
+    out_ += "\x1b[0m ";  // a cell the program never wrote: a blank in the terminal's own colours
+    attribute_ = -1;
+    advancePast(cell.column, 1);
+}
+
 void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) {
+    undrawCursorCell();  // plain before it moves with the rows
     const uint8_t rows = grid_.rows();
     bottom = std::min(bottom, rows);
     if (top < bottom) {
@@ -117,7 +165,8 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t attribute) 
 
 void TerminalRenderer::showCursorAsWanted() {
     const CursorShape shape = grid_.cursor().shape;
-    if (shape.hidden()) {
+    // A drawn cursor stands alone: the terminal's own would cover or cancel it.
+    if (shape.hidden() || options_.drawnCursor) {
         if (cursorVisible_) out_ += "\x1b[?25l";
         cursorVisible_ = false;
         return;
@@ -134,7 +183,9 @@ void TerminalRenderer::showCursorAsWanted() {
 }
 
 void TerminalRenderer::finish() {
+    undrawCursorCell();
     out_ += terminalReset;
+    if (readingKeys_) out_ += options_.keypadOff;
     givenBack_ = true;
     termRow_ = 0;
     attribute_ = -1;
@@ -179,8 +230,6 @@ void TerminalRenderer::redraw() {
     }
 }
 
-std::string_view TerminalRenderer::resetBytes() const { return terminalReset; }
-
 bool TerminalRenderer::rowHasText(uint8_t row) const {
     for (int c = 1; c <= grid_.columns(); ++c) {
         const auto column = static_cast<uint8_t>(c);
@@ -198,6 +247,7 @@ std::string TerminalRenderer::takeLast() {
 }
 
 std::string TerminalRenderer::take() {
+    if (options_.drawnCursor) drawCursorCell();
     const WantedCursor& cursor = grid_.cursor();
     moveTo(cursor.row, cursor.column);
     if (!givenBack_) showCursorAsWanted();

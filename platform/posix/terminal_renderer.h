@@ -11,8 +11,13 @@
 //   CSI ?25 l / ?25 h  the cursor hidden or shown as the program wants it when the bytes are
 //                      taken, and only where that differs from what the terminal shows
 //   CSI 4 SP q / 2 / 0 underline (overwrite), block (insert), the terminal's default at the end
+//   CSI 0;fg;bg;7 m    for rxvt, the cell under the cursor also drawn as the cursor: reverse
+//   CSI 0;fg;bg;4 m    for the block, underlined for the underline; drawn plain again when
+//                      the cursor leaves it and at every end
 //   BEL                the beep
 //   CSI 6 n            cursor-position report, asked once at start
+//   smkx / rmkx        the keypad's transmit mode as terminfo gives it, on from the first
+//                      key read until every end: the mode its key strings describe
 // It keeps a copy of the cells written (the grid every back end keeps), so the screen can
 // be drawn again after the program was stopped and the terminal used by others meanwhile.
 // Scrolled-in rows are painted with blanks explicitly: terminals differ on
@@ -20,6 +25,7 @@
 // A terminal taller than the 255 rows the model holds is drawn in its bottom rows, so
 // nothing stale stays below the program's output.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +53,8 @@ public:
     void redraw() override;
     // Region, autowrap, cursor shape and visibility, colours as usually found.
     void finish() override;
-    std::string_view resetBytes() const override;
+    std::string_view resetBytes() const override { return reset_; }
+    void readKeys() override;
     std::string take() override;
     std::string takeLast() override;
 
@@ -55,6 +62,9 @@ public:
 
 private:
     void moveTo(uint8_t row, uint8_t column);
+    void drawCursorCell();
+    void undrawCursorCell();
+    void advancePast(uint8_t column, std::size_t count);
     void drawCells(uint8_t row, uint8_t column, const Cell* cells, std::size_t count);
     void useAttribute(uint8_t attribute);
     void showCursorAsWanted();
@@ -63,6 +73,8 @@ private:
     bool rowHasText(uint8_t row) const;
 
     RendererOptions options_;
+    std::string reset_;  // the reset sequence, and the keypad's normal mode
+    bool readingKeys_ = false;
     CellGrid grid_;
     int rowOffset_ = 0;
     // What the terminal shows now, as far as the bytes sent so far tell.
@@ -73,6 +85,11 @@ private:
     bool cursorVisible_ = true;
     int shapeCode_ = -1;      // -1: unknown
     bool givenBack_ = false;  // finished: the reset sets the cursor, not the program
+    struct DrawnCursor {
+        uint8_t row, column;
+        bool block;
+    };
+    std::optional<DrawnCursor> drawn_;  // the cell drawn as the cursor, where the terminal shows one
 };
 
 }  // namespace velmorique

@@ -89,6 +89,12 @@ void TerminalScreen::raw(std::string_view bytes) {
     flushIfLong();
 }
 
+void TerminalScreen::readKeys() {
+    if (!present() || teletype_) return;  // a teletype is sent no mode
+    used_ = true;                         // what it sets is given back at the end
+    renderer_->readKeys();
+}
+
 void TerminalScreen::giveBack(bool last) {
     if (!present() || !used_) return;
     renderer_->finish();

@@ -47,6 +47,8 @@ public:
     // Bytes the system writes to the terminal itself (the beep), in the same write as the
     // operation's cells.
     void raw(std::string_view bytes);
+    // The program reads keys from the terminal it draws on: the keypad's mode follows.
+    void readKeys();
     // The window changed size: taken up at the next takeResize.
     void noteWindowChange() { resizePending_ = present(); }
     // The terminal as found, in the last write; last: on a fresh line below the output.

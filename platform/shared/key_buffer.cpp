@@ -2,11 +2,12 @@
 
 namespace velmorique {
 
-void KeyBuffer::deliver(const PcKey& key, bool keep) {
-    if (watch_ && watch_->onKeyPress(key.press)) return;
-    if (!key.bios || !keep || full()) return;
+bool KeyBuffer::deliver(const PcKey& key, bool keep) {
+    if (watch_ && watch_->onKeyPress(key.press)) return true;
+    if (!key.bios || !keep || full()) return false;
     keys_[(first_ + count_) % capacity] = *key.bios;
     ++count_;
+    return false;
 }
 
 BiosKey KeyBuffer::take() {

@@ -28,7 +28,8 @@ public:
 
     // Shows the key to the watch, then keeps what the watch passes on. With keep false the
     // watch alone sees it (a keyboard the program does not read). Only while not full().
-    void deliver(const PcKey& key, bool keep = true);
+    // Whether the watch swallowed it: a request it made is taken at the next check point.
+    bool deliver(const PcKey& key, bool keep = true);
     BiosKey take();  // only when keyWaiting()
     void clear() { first_ = count_ = 0; }
 

@@ -121,15 +121,32 @@ Printer::~Printer() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
+namespace {
+
+HANDLE openExisting(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A device (CON, NUL, PRN, LPT1, a printer share) or a pipe is written as it is, which a
+// device such as the console allows only with write access; a file is appended to, and
+// made when missing.
+HANDLE openPrinterPath(const std::wstring& path) {
+    const HANDLE existing = openExisting(path.c_str());
+    if (existing != INVALID_HANDLE_VALUE) {
+        if (GetFileType(existing) != FILE_TYPE_DISK) return existing;
+        CloseHandle(existing);
+    }
+    return CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
 void Printer::open() {
     tried_ = true;
-    // A printer file is appended to, and made when missing; PRN is a device that exists or not.
-    if (path_ && !path_->empty())
-        handle_ = CreateFileW(path_->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    else
-        handle_ = CreateFileW(L"PRN", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // PRN is a device that exists or not.
+    handle_ = path_ && !path_->empty() ? openPrinterPath(*path_) : openExisting(L"PRN");
     if (handle_ == INVALID_HANDLE_VALUE) openError_ = GetLastError();
 }
 

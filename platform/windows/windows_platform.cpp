@@ -161,7 +161,10 @@ bool WindowsPlatform::keyWaiting() {
     takeEvents();
     // A control event is taken between keys, so a flood of them cannot keep the program from it.
     if (termination_ || breakDelivered_) return false;
-    if (!keys_.keyWaiting()) fetchKeys();
+    // Nor is a key taken past one that made a request of the watch (Ctrl+P, Ctrl+S) before
+    // its check point: the console hands over at once all that was typed meanwhile (a beep
+    // under wine takes a while), and the echo must begin with the key after Ctrl+P.
+    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
     return keys_.keyWaiting();
 }
 

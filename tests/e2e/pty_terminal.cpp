@@ -365,6 +365,18 @@ CellColour PtyTerminal::colour(int row, int column) const {
     return c;
 }
 
+bool PtyTerminal::underlined(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell.attrs.underline != 0;
+}
+
+bool PtyTerminal::reversed(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell.attrs.reverse != 0;
+}
+
 int PtyTerminal::cursorRow() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

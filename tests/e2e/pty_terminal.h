@@ -97,6 +97,9 @@ public:
     // right edge reads as it was written.
     std::string flowingText() const;
     CellColour colour(int row, int column) const;
+    // A cell's underline and reverse video, which a drawn cursor uses.
+    bool underlined(int row, int column) const;
+    bool reversed(int row, int column) const;
     int cursorRow() const;
     int cursorColumn() const;
     bool cursorVisible() const { return cursorVisible_; }

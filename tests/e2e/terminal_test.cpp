@@ -259,6 +259,36 @@ TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
     std::remove(printer.c_str());
 }
 
+// Keys typed faster than the program takes them (in one write): the echo begins with the
+// key after Ctrl+P, wherever Ctrl+P stands among them.
+TEST(Terminal, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
+    struct Case {
+        std::string typed;
+        const char* lastResult;
+        const char* printed;
+    };
+    const std::string ctrlP = "\x10";
+    const Case cases[] = {
+        {ctrlP + "5\r", "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
+        {"12" + ctrlP + "34\r", "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
+        {ctrlP + "5\r" + ctrlP + "6\r", "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
+        {ctrlP + ctrlP + "5\r", "00000000 00000101", ""},  // on and off again: nothing printed
+    };
+    for (const Case& c : cases) {
+        const std::string printer = tempPath("printer_typed_at_once");
+        std::remove(printer.c_str());
+        PtyTerminal t(25, 80);
+        t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+        ASSERT_TRUE(t.waitFor([&] { return t.waitingForKeys(); }));
+        t.send(c.typed);
+        ASSERT_TRUE(t.waitForText(c.lastResult)) << c.lastResult << "\n" << t.screen();
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(), 0) << c.lastResult;
+        EXPECT_EQ(readFile(printer), c.printed) << c.lastResult;
+        std::remove(printer.c_str());
+    }
+}
+
 TEST(Terminal, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
     struct Case {
         std::map<std::string, std::string> environment;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -289,4 +291,197 @@ TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
         EXPECT_EQ(t.waitExit(wineWaitMs), 255);
         EXPECT_NE(t.screen().find("velmorique: printer PRN: "), std::string::npos) << t.screen();
     });
+}
+
+// The echo switches with Ctrl+P where it stands among the keys, however soon the next ones
+// follow: wine's console hands over at once what was typed meanwhile (and its first beep
+// takes a while). Enter writes the entry to the printer when the echo is on then.
+TEST(WineConsole, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
+    struct Case {
+        std::string typed;  // in one write, as keys typed faster than the program takes them
+        const char* lastResult;
+        const char* printed;
+    };
+    const std::string ctrlP = "\x10";
+    const Case cases[] = {
+        {ctrlP + "5\r", "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
+        {"12" + ctrlP + "34\r", "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
+        {ctrlP + "5\r" + ctrlP + "6\r", "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
+        {ctrlP + ctrlP + "5\r", "00000000 00000101", ""},  // on and off again: nothing printed
+    };
+    for (const Case& c : cases) {
+        const std::string printer = tempPath("printer_typed_at_once");
+        underWine([&](PtyTerminal& t) {
+            std::remove(printer.c_str());
+            t.start({.environment = {{"VELMORIQUE_PRINTER", printer}}});
+            ASSERT_TRUE(waitForPrompt(t));
+            t.send(c.typed);
+            ASSERT_TRUE(t.waitForText(c.lastResult)) << c.lastResult << "\n" << t.screen();
+            t.send("\r");
+            EXPECT_EQ(t.waitExit(wineWaitMs), 0) << c.lastResult;
+            EXPECT_EQ(readFile(printer), c.printed) << c.lastResult;
+            std::remove(printer.c_str());
+        });
+    }
+}
+
+// With standard input redirected no key is awaited after "*Break*": the run ends on a fresh
+// line, so what the shell writes next starts below it. (Once the output has scrolled the
+// terminal, wine draws the console a row off; README says so.)
+TEST(WineConsole, BreakWithRedirectedInputEndsOnAFreshLine) {
+    underWine([&](PtyTerminal& t) {
+        // An entry that never ends, from a writer that outlives the interrupt.
+        t.start({.stdinCommand = "trap '' INT; exec yes 1"});
+        ASSERT_TRUE(t.waitForText("Dec...:  1", wineWaitMs));
+        t.send("\x03");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+        int breakRow = 0;
+        for (int row = 1; row <= 25; ++row)
+            if (t.row(row).ends_with("*Break*")) breakRow = row;
+        ASSERT_NE(breakRow, 0) << t.screen();
+        EXPECT_EQ(t.cursorRow(), breakRow + 1) << t.screen();
+        EXPECT_EQ(t.cursorColumn(), 1);
+    });
+}
+
+namespace {
+
+// Ctrl+P, an entry, and the end of the run, with the environment given (the printer named
+// in it): the exit status, or nothing (and a failure that says where it stopped).
+std::optional<int> echoOneEntry(PtyTerminal& t, const std::map<std::string, std::string>& environment) {
+    t.start({.environment = environment});
+    const auto stopped = [&](const char* where) {
+        ADD_FAILURE() << where << "\n" << t.screen();
+        return std::nullopt;
+    };
+    if (!waitForPrompt(t)) return stopped("no prompt");
+    t.send("\x10");
+    if (!waitUntilIdle(t)) return stopped("Ctrl+P not taken");
+    t.send("5\r");
+    const auto shown = [&](const char* text) { return t.screen().find(text) != std::string::npos; };
+    if (!t.waitFor([&] { return shown("00000000 00000101") || shown("velmorique: "); }, wineWaitMs))
+        return stopped("no result");
+    t.send("\r");
+    return t.waitExit(wineWaitMs);
+}
+
+std::optional<int> echoOneEntry(PtyTerminal& t, const std::string& printer) {
+    return echoOneEntry(t, {{"VELMORIQUE_PRINTER", printer}});
+}
+
+// A wine prefix of its own whose LPT1 (and so PRN) is the given file, as wine names a
+// machine's printer port. Its files are the shared prefix's, linked, but for the registry,
+// which wine writes.
+class PrefixWithAPrinterPort {
+public:
+    explicit PrefixWithAPrinterPort(const std::string& port) : path_(tempPath("prefix_with_a_printer_port")) {
+        namespace fs = std::filesystem;
+        const std::string shared = sharedPrefix();
+        fs::remove_all(path_);
+        // Its drive letters stay links: z: is the whole file system.
+        fs::copy(shared, path_,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
+        for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
+            fs::remove(path_ + "/" + registry);
+            fs::copy_file(shared + "/" + registry, path_ + "/" + registry);
+        }
+        fs::create_symlink(port, path_ + "/dosdevices/lpt1");
+    }
+    ~PrefixWithAPrinterPort() {
+        const std::string stop = "WINEPREFIX='" + path_ + "' '" + wineServer() + "' -k";
+        if (std::system(stop.c_str()) == -1) std::perror("wineserver -k");
+        std::filesystem::remove_all(path_);
+    }
+    PrefixWithAPrinterPort(const PrefixWithAPrinterPort&) = delete;
+    PrefixWithAPrinterPort& operator=(const PrefixWithAPrinterPort&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    // The one tools/wine_run.sh runs in, made by a run if it is not there yet.
+    static std::string sharedPrefix() {
+        if (const char* named = std::getenv("WINEPREFIX")) return named;
+        const char* temporary = std::getenv("TMPDIR");
+        const std::string prefix =
+            std::string(temporary ? temporary : "/tmp") + "/velmorique-wine-" + std::to_string(getuid());
+        if (!std::filesystem::exists(prefix + "/system.reg")) {
+            const std::string make = std::string("'") + VELMORIQUE_WINE_RUN + "' cmd.exe /c exit >/dev/null 2>&1";
+            if (std::system(make.c_str()) != 0) ADD_FAILURE() << "no wine prefix made: " << make;
+        }
+        return prefix;
+    }
+    static std::string wineServer() {
+        const char* loader = std::getenv("VELMORIQUE_WINE");
+        return (std::filesystem::path(loader ? loader : "/usr/lib/wine/wine64").parent_path() / "wineserver").string();
+    }
+
+    std::string path_;
+};
+
+}  // namespace
+
+// Devices are printers as files are: the console (the echo shows where the console's cursor
+// is), NUL, by any spelling the system takes; one the machine lacks is a failing device.
+TEST(WineConsole, DevicesArePrinters) {
+    struct Case {
+        const char* printer;
+        int status;
+    };
+    const Case cases[] = {{"CON", 0}, {"con", 0}, {"\\\\.\\CON", 0}, {"NUL", 0}, {"\\\\.\\NUL", 0}, {"LPT1", 255}};
+    for (const Case& c : cases) {
+        underWine([&](PtyTerminal& t) {
+            EXPECT_EQ(echoOneEntry(t, c.printer), c.status) << c.printer << "\n" << t.screen();
+            const std::string report = std::string("velmorique: printer ") + c.printer + ": ";
+            EXPECT_EQ(t.screen().find(report) != std::string::npos, c.status != 0) << c.printer << "\n" << t.screen();
+        });
+    }
+}
+
+TEST(WineConsole, PrinterFileIsAppendedTo) {
+    const std::string printer = tempPath("printer_kept");
+    underWine([&](PtyTerminal& t) {
+        writeTemp("printer_kept", "kept\r\n");
+        EXPECT_EQ(echoOneEntry(t, printer), 0) << t.screen();
+        EXPECT_EQ(readFile(printer), "kept\r\n5\r\n00000000 00000101\r\n\r\nDec...:  \r\n");
+        std::remove(printer.c_str());
+    });
+}
+
+// Ctrl+S pauses before the keys typed after it are taken, however soon they follow: the
+// first of them resumes and is not seen by the prompt.
+TEST(WineConsole, CtrlSTypedAheadPausesBeforeTheKeysAfterIt) {
+    underWine([&](PtyTerminal& t) {
+        t.start({});
+        ASSERT_TRUE(waitForPrompt(t));
+        t.send(
+            "1\x13"
+            "a5\r");
+        ASSERT_TRUE(t.waitForText("00000000 00001111")) << t.screen();
+        EXPECT_EQ(t.row(3), "Dec...:  15");
+        t.send("\r");
+        EXPECT_EQ(t.waitExit(wineWaitMs), 0);
+    });
+}
+
+// Where the machine has a printer port, LPT1 is the printer, and PRN with it when
+// VELMORIQUE_PRINTER is unset.
+TEST(WineConsole, PrinterPortIsThePrinterWhereTheMachineHasOne) {
+    const std::string port = tempPath("printer_port");
+    const PrefixWithAPrinterPort prefix(port);
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+    };
+    const Case cases[] = {
+        {"LPT1", {{"WINEPREFIX", prefix.path()}, {"VELMORIQUE_PRINTER", "LPT1"}}},
+        {"PRN, unset", {{"WINEPREFIX", prefix.path()}}},
+    };
+    for (const Case& c : cases) {
+        underWine([&](PtyTerminal& t) {
+            writeTemp("printer_port", "");
+            EXPECT_EQ(echoOneEntry(t, c.environment), 0) << c.name << "\n" << t.screen();
+            EXPECT_EQ(readFile(port), "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n") << c.name;
+        });
+    }
+    std::remove(port.c_str());
 }

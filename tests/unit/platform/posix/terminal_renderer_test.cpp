@@ -67,3 +67,29 @@ TEST(TerminalRenderer, TheCursorChangesOnlyWhereItsStateAtTheTakeDiffers) {
     r.setCursorShape(hiddenCursor);
     EXPECT_NE(r.take().find("\x1b[?25l"), std::string::npos);
 }
+
+TEST(TerminalRenderer, ADrawnCursorIsTakenOutOfItsCellBeforeItMovesScrollsOrEnds) {
+    TerminalRenderer r({.utf8 = true, .colour = true, .drawnCursor = true}, 4, 10);
+    const uint8_t ab[] = {'a', 'b'};
+    r.writeCells(3, 1, ab, 2, 0x07);
+    r.placeCursor(3, 2);
+    r.setCursorShape(CursorShape{7, 7});
+    std::string out = r.take();
+    EXPECT_NE(out.find("\x1b[3;2H\x1b[0;37;40;4mb"), std::string::npos) << out;  // underlined in place
+    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);                         // the terminal's own hidden
+    EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
+    r.setCursorShape(CursorShape{4, 7});
+    EXPECT_EQ(r.take(), "\x1b[0;37;40mb\x1b[3;2H\x1b[0;37;40;7mb\x1b[3;2H");  // plain, then the block
+    r.scrollUp(1, 3, 0x07);  // plain before the row moves, drawn again where the cursor stands
+    out = r.take();
+    EXPECT_EQ(out.find("\x1b[0;37;40mb\x1b[1;3r"), 0u) << out;
+    EXPECT_NE(out.find("\x1b[3;2H\x1b[0;37;40;7m \x1b[3;2H"), std::string::npos) << out;
+    r.placeCursor(4, 5);
+    r.take();
+    r.placeCursor(1, 1);  // a cell never written is given back blank in the terminal's colours
+    EXPECT_EQ(r.take(), "\x1b[0m \x1b[1;1H\x1b[0;37;40;7m \x1b[1;1H");
+    r.finish();
+    out = r.take();
+    EXPECT_EQ(out.find("\x1b[0m \x1b[r"), 0u) << out;  // plain again before the reset
+    EXPECT_EQ(out.find(";7m"), std::string::npos);
+}
