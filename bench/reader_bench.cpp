@@ -19,7 +19,6 @@
 #include <fast_float/fast_float.h>
 #endif
 
-#include "foundation/run_hooks.h"
 #include "number/number_reader.h"
 #include "number/short_decimal.h"
 #include "program/bit_formatter.h"
@@ -55,25 +54,13 @@ const std::vector<std::string>& entries() {
     return all;
 }
 
-// Nothing ever waits at its check points, as in a redirected run without signals.
-struct QuietWord {
-    Attention word;
-};
-
-struct Quiet : QuietWord, RunHooks {
-    Quiet() : RunHooks(word) {}
-    void takeCheckpoint() override {}
-    void endOnBreak() override { std::abort(); }
-};
-
 void velmoriqueReadAndFormat(benchmark::State& state) {
     std::vector<Text> texts(entries().begin(), entries().end());
     ProgramState program;
-    Quiet hooks;
     std::size_t i = 0;
     for (auto _ : state) {
         program.value = readLong32(texts[i++ & 4095]);
-        formatBits(program, hooks);
+        formatBits(program);
         benchmark::DoNotOptimize(program.resultText);
     }
     state.SetItemsProcessed(state.iterations());

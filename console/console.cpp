@@ -104,9 +104,7 @@ void Console::printLine(const Text& text) {
     if (!state.routing.outputRedirected) prepareScreenForUse();  // the fit rule counts from the cursor
     const std::size_t length = text.length();
     const uint8_t column = state.routing.outputRedirected ? state.position.fileColumn : state.position.cursorColumn;
-    const int room = state.screen.screenColumns - static_cast<uint8_t>(column - 1);
-    const bool fits = length < 256 && room >= 0 && static_cast<int>(length) <= room;
-    if (!fits && column != 1) newLine();
+    if (column != 1 && !fitsFrom(column, length)) newLine();
     putText(text.view());
     newLine();
 }

@@ -37,6 +37,18 @@ public:
         applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.colours.border);
     }
     void printLine(const Text& text);
+    // printLine(text) and then printLine of the empty text, for a text its caller knows to
+    // hold no byte below 14 (no tab, no line end), when the output is redirected and both go
+    // into the output block with a byte to spare, as one append: no hand-over falls among
+    // their bytes or after them, so nothing done between the two lines that leaves the block
+    // alone (a colour set) can be told from done after both. Returns false, having written
+    // nothing, otherwise.
+    bool printPlainLineAndEmptyLine(const Text& text) {
+        if (!state.routing.outputRedirected) return false;
+        const uint8_t column = state.position.fileColumn;
+        if (column != 1 && !fitsFrom(column, text.length())) return false;
+        return redirected_.putPlainTextAndLineEnds(text.view(), 2, 1);
+    }
     void putText(std::string_view text) {
         if (state.routing.outputRedirected) return redirected_.putText(text);
         putTextOnScreen(text);
@@ -49,7 +61,17 @@ public:
     void putScreenChar(uint8_t c);
     // putChar as if standard output were the console: the screen, and the printer echo.
     void putCharToScreenAndPrinter(uint8_t c);
-    void newLine() { putChar('\r'); }
+    void newLine() {
+        if (state.routing.outputRedirected) return redirected_.putLineEnd();
+        putCharToScreenAndPrinter('\r');
+    }
+    // putText(text), then newLine(), for a text its caller knows to hold no byte below 14;
+    // in one append where the redirected writer can.
+    void putPlainTextAndNewLine(std::string_view text) {
+        if (state.routing.outputRedirected && redirected_.putPlainTextAndLineEnds(text, 1, 0)) return;
+        putText(text);
+        newLine();
+    }
     void consoleBeep();
     void showKeyLabels();
     void consoleFinish();
@@ -82,6 +104,13 @@ private:
     static bool colourFits(int value, std::size_t position) { return value >= 0 && value <= colourLimits[position]; }
     static uint8_t attributeOf(uint8_t foreground, uint8_t background) {
         return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
+    }
+
+    // printLine's rule: a text fits the line from column when it is no longer than what is
+    // left of the screen's width; one that does not starts on a new line, unless at column 1.
+    bool fitsFrom(uint8_t column, std::size_t length) const {
+        const int room = state.screen.screenColumns - static_cast<uint8_t>(column - 1);
+        return length < 256 && room >= 0 && static_cast<int>(length) <= room;
     }
 
     // The screen is prepared at the first setColour, or at its first use; a redirected output

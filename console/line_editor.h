@@ -28,6 +28,12 @@ struct LineEditor {
     bool finished = false;
     std::array<uint8_t, typeaheadSize> typeahead;  // the first typeaheadCount bytes
     uint8_t typeaheadCount = 0;
+    // Set when the line was taken whole: its echo is left to the caller, to go out with the
+    // line end after it in one piece.
+    bool echoLeft = false;
+    // Set when the line was taken whole and found to be one field as the prompt scans it:
+    // no comma, no blank or quote at its start, no blank at its end.
+    bool wholeLineField = false;
 };
 
 // A key as the editor receives it: EditCode store (0) stores the character.
@@ -40,7 +46,8 @@ struct EditKey {
 // A character below 20h with scan code 0 is a glyph typed as text, never a control.
 EditKey translateBiosKey(BiosKey key, bool extendedServices);
 
-// Runs the editor on a fresh record (as a LineEditor is constructed) until the entry is finished.
+// Runs the editor on a fresh record (as a LineEditor is constructed) until the entry is
+// finished, and echoes it, unless it leaves the echo to the caller (echoLeft).
 void editLine(LineEditor& editor, Console& console, const Platform& platform, RunHooks& run);
 
 }  // namespace velmorique

@@ -53,10 +53,16 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, const Pl
         console.putText(prompt);
         LineEditor editor;
         editLine(editor, console, platform, run);
-        console.newLine();
+        if (editor.echoLeft)
+            console.putPlainTextAndNewLine(bytesOf(editor.buffer.data(), 0, editor.length));  // no byte below 20h
+        else
+            console.newLine();
         if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)
             console.putCharToScreenAndPrinter('\r');
-        const TextField field = scanTextField(editor.buffer.data(), editor.length, 0);
+        // A line the editor took whole and found to be one field needs no scan.
+        const TextField field = editor.wholeLineField
+                                    ? TextField{bytesOf(editor.buffer.data(), 0, editor.length), 0, editor.length}
+                                    : scanTextField(editor.buffer.data(), editor.length, 0);
         if (field.next == 0) {
             try {
                 return entry.assign(field.text);

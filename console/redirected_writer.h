@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console_state.h"
+#include "foundation/bytes.h"
 #include "platform/output_block.h"
 #include "platform/standard_handles.h"
 
@@ -23,6 +24,27 @@ public:
     }
     // The same bytes and columns as putChar of each byte.
     void putText(std::string_view text);
+    // putChar('\r'): CR LF, in one append when the block has room for both, so that a
+    // hand-over falls after the LF either way.
+    void putLineEnd() {
+        if (block_.room() < 2) return putChar('\r');
+        position_.fileColumn = 1;
+        if (block_.appendFitting(lineEnds.substr(0, 2))) flush();
+    }
+    // putText(text), then putLineEnd() count times (1 or 2), for a text its caller knows to
+    // hold no byte that putChar changes or counts apart (below 14): in one append when all
+    // of it fits the block's room with more than spare bytes left. Then no hand-over, and so
+    // no failure, falls among those bytes, nor at the last of them when spare is 1, and what
+    // the writer leaves is what the bytes one by one leave, each going in unchanged and
+    // counted one column. Returns false, having written nothing, if not.
+    bool putPlainTextAndLineEnds(std::string_view text, std::size_t count, std::size_t spare) {
+        const std::size_t size = text.size() + 2 * count;
+        if (size + spare > block_.room()) return false;
+        block_.appendFitting(text);  // the line ends still to come: the block is not full
+        position_.fileColumn = 1;
+        if (block_.appendFitting(lineEnds.substr(0, 2 * count))) flush();
+        return true;
+    }
     // Bytes as they are: no line-end translation, no column.
     void writeBytes(std::string_view bytes) {
         for (const char byte : bytes) append(byte);
@@ -31,6 +53,8 @@ public:
     void flush();
 
 private:
+    static constexpr std::string_view lineEnds = "\r\n\r\n";
+
     void append(char byte) {
         if (block_.append(byte)) flush();
     }

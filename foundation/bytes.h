@@ -55,6 +55,32 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
     return count;
 }
 
+// Whether any of the count bytes at p is byte. A byte of word ^ (byte * 01h...01h) is zero
+// exactly where p holds byte, and (x - 01h...01h) & ~x & 80h...80h is not zero exactly when
+// x has a zero byte: the lowest zero byte borrows and keeps its high bit under ~x, and
+// without a zero byte no byte borrows, so each gives b - 1 with the high bit set only when
+// b >= 81h, which ~x clears. The words read cover the count bytes as firstByteBelow's do.
+inline bool containsByte(const char* p, std::size_t count, uint8_t byte) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
+        const uint64_t pattern = ones * byte;
+        const auto holds = [&](std::size_t at) {
+            uint64_t word;
+            std::memcpy(&word, p + at, 8);
+            word ^= pattern;
+            return ((word - ones) & ~word & highs) != 0;
+        };
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 < count; i += 8)
+                if (holds(i)) return true;
+            return holds(count - 8);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<uint8_t>(p[i]) == byte) return true;
+    return false;
+}
+
 // Moves count bytes, at most 16, from from to to; the two may overlap.
 inline void moveShortBytes(char* to, const char* from, std::size_t count) {
     if (count >= 8) {

@@ -7,9 +7,18 @@
 //
 // It takes only texts shorter than the reader's 128 working characters whose number is
 // [sign] digits [. digits] [E|D [sign] up to three digits], with at most 19 mantissa
-// digits, followed by the end of the text or a character that is no blank (a blank might
-// continue the number) and no suffix that could fail. So the significand holds every
-// digit (nothing is dropped), and the exact value is v = N * 10^k for the digits N.
+// digits, and blanks (blank, tab, line feed, carriage return) passed over after the sign,
+// between and beside the digits and the point, and around the exponent's letter and sign,
+// as the extended way passes them over; the number ends at the first other character,
+// which is no suffix that could fail. So the significand holds every digit (nothing is
+// dropped), and the exact value is v = N * 10^k for the digits N.
+//
+// Radix numbers. It also takes "&H", "&O" or "&" (octal) followed by at most eight digits
+// of the radix and no sign, the number ending at the first character that is no such
+// digit: the value is below 2^32, so no error 6 can come, and a suffix that would fail
+// ("%" above FFFFh, "&" from 2^31 on) is left to the extended way. The value is then the
+// extended way's: the number as a signed 16-bit pattern up to FFFFh unless "&" follows,
+// else as a signed 32-bit one, and toLong32 of that integer is the integer itself.
 //
 // For k >= 0 it takes v below 2^64, an integer. For k < 0 it takes 10^-k up to 10^19.
 // Either way it gives up unless the rounded v lies in the 32-bit range, so |v| < 2^31 + 1.
@@ -66,51 +75,59 @@ struct ShortDecimal {
     uint8_t next = 0;  // the character after the number, 0 at the end of the text
 };
 
-// Accumulates the digits from p on into value; returns where they end (at the latest at
-// the zero byte behind the text).
-const char* accumulateDigits(const char* p, uint64_t& value) {
-    for (unsigned d; (d = static_cast<uint8_t>(*p) - unsigned{'0'}) < 10; ++p) value = value * 10 + d;
+// Accumulates the digits from p on into value and counts them, passing over the blanks
+// between them; returns where the digits and blanks end (at the latest at the zero byte
+// behind the text).
+const char* accumulateDigits(const char* p, uint64_t& value, int& count) {
+    for (;; ++p) {
+        const auto c = static_cast<uint8_t>(*p);
+        if (const unsigned d = c - unsigned{'0'}; d < 10) {
+            value = value * 10 + d;
+            ++count;
+        } else if (!isDecimalBlank(c)) {
+            return p;
+        }
+    }
+}
+
+const char* skipDecimalBlanks(const char* p) {
+    while (isDecimalBlank(static_cast<uint8_t>(*p))) ++p;
     return p;
 }
 
 // Reads the shape the shortcut takes; false for anything else. At most 19 mantissa digits
 // in all, so every significant one is kept and N stays below 10^19.
-bool scanShortDecimal(const Text& text, ShortDecimal& n) {
-    if (text.length() >= workingLength) return false;
-    // No test for the end: the zero byte behind the text ends every rule, as a zero byte
-    // inside it does.
-    const char* p = text.terminated();
+// p is past the leading blanks of a text shorter than the working characters. No test for
+// the end: the zero byte behind the text ends every rule, as a zero byte inside it does.
+bool scanShortDecimal(const char* p, ShortDecimal& n) {
     const auto at = [&] { return static_cast<uint8_t>(*p); };
-    while (isLeadingBlank(at())) ++p;
     const uint8_t sign = at();
     n.negative = sign == '-';
     p += (sign == '-') | (sign == '+');
-    const char* const mantissa = p;
-    p = accumulateDigits(p, n.whole);
+    int mantissaDigits = 0;
+    p = accumulateDigits(p, n.whole, mantissaDigits);
     if (at() == '.') {
         n.hasPoint = true;
-        const char* const fraction = ++p;
-        p = accumulateDigits(p, n.fraction);
-        n.fractionDigits = static_cast<int>(p - fraction);
+        p = accumulateDigits(p + 1, n.fraction, n.fractionDigits);
+        mantissaDigits += n.fractionDigits;
     }
     // 1 to 19 digits, in one unsigned comparison.
-    const auto mantissaDigits = static_cast<std::size_t>(p - mantissa - n.hasPoint);
-    if (mantissaDigits - 1 >= static_cast<std::size_t>(significandDigits)) return false;
+    if (static_cast<unsigned>(mantissaDigits) - 1 >= static_cast<unsigned>(significandDigits)) return false;
     // Only 'E', 'e', 'D' and 'd' become 'e' or 'd' with the case bit set.
     const auto folded = static_cast<uint8_t>(at() | 0x20);
     if (folded == 'e' || folded == 'd') {
         n.hasExponent = true;
-        ++p;
+        p = skipDecimalBlanks(p + 1);
         bool negative = false;
         if (at() == '+' || at() == '-') negative = *p++ == '-';
         uint64_t magnitude = 0;
-        const char* const exponent = p;
-        p = accumulateDigits(p, magnitude);
-        if (p - exponent > 3) return false;
+        int digits = 0;
+        p = accumulateDigits(p, magnitude, digits);
+        if (digits > 3) return false;
         n.exponent = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
     }
-    n.next = at();
-    return !isDecimalBlank(n.next);
+    n.next = at();  // no blank: the digits' scans pass over every one
+    return true;
 }
 
 bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
@@ -157,9 +174,33 @@ uint64_t roundedMagnitude(const ShortDecimal& n) {
 // What readShortDecimal gives for an entry it leaves to the extended way: no 32-bit value.
 constexpr int64_t notShort = INT64_MIN;
 
-int64_t readShortDecimal(const Text& text) {
+int radixDigit(uint8_t c, bool hexadecimal) {
+    if (const unsigned d = c - unsigned{'0'}; d < (hexadecimal ? 10u : 8u)) return static_cast<int>(d);
+    if (const unsigned letter = (c | 0x20u) - unsigned{'a'}; hexadecimal && letter < 6)
+        return static_cast<int>(letter) + 10;
+    return -1;
+}
+
+// A radix number of up to eight digits, p at its "&"; notShort for anything else.
+int64_t readShortRadix(const char* p) {
+    ++p;
+    const auto letter = static_cast<uint8_t>(*p | 0x20);
+    const bool hexadecimal = letter == 'h';
+    p += hexadecimal || letter == 'o';
+    uint64_t number = 0;
+    int digits = 0;
+    for (int d; (d = radixDigit(static_cast<uint8_t>(*p), hexadecimal)) >= 0; ++p, ++digits)
+        number = number * (hexadecimal ? 16 : 8) + d;
+    const auto suffix = static_cast<uint8_t>(*p);
+    if (digits > 8 || suffix == '+' || suffix == '-') return notShort;  // a sign comes before any digit
+    if ((suffix == '%' && number > 0xFFFF) || (suffix == '&' && number >= (uint64_t{1} << 31))) return notShort;
+    if (number <= 0xFFFF && suffix != '&') return static_cast<int16_t>(static_cast<uint16_t>(number));
+    return static_cast<int32_t>(static_cast<uint32_t>(number));
+}
+
+int64_t readShortDecimal(const char* p) {
     ShortDecimal n;
-    if (!scanShortDecimal(text, n)) return notShort;
+    if (!scanShortDecimal(p, n)) return notShort;
     const uint64_t magnitude = roundedMagnitude(n);
     if (magnitude > uint64_t{INT32_MAX} + n.negative) return notShort;  // notSure included
     const int64_t rounded = n.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
@@ -167,10 +208,19 @@ int64_t readShortDecimal(const Text& text) {
     return rounded;
 }
 
+// The shortcut of the number's kind: a radix number after the leading blanks, else a decimal.
+int64_t readShortNumber(const Text& text) {
+    if (text.length() >= workingLength) return notShort;
+    const char* p = text.terminated();
+    while (isLeadingBlank(static_cast<uint8_t>(*p))) ++p;
+    if (*p == '&') return readShortRadix(p);
+    return readShortDecimal(p);
+}
+
 }  // namespace
 
 int32_t readLong32(const Text& text) {
-    if (const int64_t quick = readShortDecimal(text); quick != notShort) return static_cast<int32_t>(quick);
+    if (const int64_t quick = readShortNumber(text); quick != notShort) return static_cast<int32_t>(quick);
     return toLong32(readNumber(text));
 }
 

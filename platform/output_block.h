@@ -3,8 +3,8 @@
 // system a block at a time. The console appends to it; the back end that owns the device
 // hands it over when it is full, before anything may wait, and at the end.
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
@@ -23,10 +23,13 @@ protected:
 
 class OutputBlock {
 public:
-    explicit OutputBlock(std::size_t capacity) : storage_(capacity > 0 ? capacity : 1) {
-        begin_ = used_ = storage_.data();
-        end_ = begin_ + storage_.size();
-    }
+    // The storage is left as it comes: only bytes appended are ever read, so zeroing 64 KiB
+    // at every start would buy nothing.
+    explicit OutputBlock(std::size_t capacity)
+        : storage_(new char[capacity > 0 ? capacity : 1]),
+          begin_(storage_.get()),
+          used_(begin_),
+          end_(begin_ + (capacity > 0 ? capacity : 1)) {}
     OutputBlock(const OutputBlock&) = delete;
     OutputBlock& operator=(const OutputBlock&) = delete;
 
@@ -62,7 +65,7 @@ public:
     }
 
 private:
-    std::vector<char> storage_;
+    std::unique_ptr<char[]> storage_;
     char* begin_;
     char* used_;
     char* end_;

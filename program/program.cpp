@@ -8,7 +8,7 @@ int Program::run() {
     try {
         run_.startUp();
         driver_.state = ProgramState{};
-        driver_.runDriver();
+        return driver_.runDriver();
     } catch (const ProgramEnd& end) {
         return end.status;
     }

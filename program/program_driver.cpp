@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view locationText = " in module VELMORIQUE";
 }
 
-void ProgramDriver::runDriver() {
+int ProgramDriver::runDriver() {
     trap_.switchedOn = true;
     std::optional<uint16_t> raised;
     try {
@@ -30,14 +30,25 @@ void ProgramDriver::runDriver() {
     try {
         run_.checkpoint();
         trap_.setErrorTrap();
-        cycle();
+        return cycle();
     } catch (const RaisedError& failed) {
         raised = failed.number;
     }
     takeError(*raised);
 }
 
-void ProgramDriver::cycle() {
+// Where the check points stand. A check point is kept where it follows an operation that
+// can read, write, wait or end the run: before the cycle head (after the banner or the
+// last result), before the test of the entry (after the prompt's read and echo), before
+// the result's output, and before the test of the mode (after that output). Those before
+// reading the number and before formatting it, and the formatter's own, are left out:
+// they would follow nothing but the test of an entry that went on, the reading and the
+// formatting, work on texts already in memory that nothing outside sees, so a request one
+// of them would take is taken at the point before the output instead, with the same bytes
+// written, the same input consumed and the same status, as if it had come a moment later.
+// Every ending a break can have stays: while the entry is read (at the editor's signal
+// point), after its echo, and after the result, in either mode.
+int ProgramDriver::cycle() {
     run_.checkpoint();
     setColours(bannerColours);
     console_.printLine(Text(bannerLine));
@@ -50,19 +61,23 @@ void ProgramDriver::cycle() {
             state.interactive = 1;
         }
         run_.checkpoint();
-        if (state.entryText.empty()) run_.endProgram();
-        run_.checkpoint();
+        if (state.entryText.empty()) return run_.finishProgram();
         state.value = readLong32(state.entryText);
+        formatBits(state);
         run_.checkpoint();
-        formatBits(state, run_);
+        printResult();
         run_.checkpoint();
-        setColours(resultColours);
-        console_.printLine(state.resultText);
-        setColours(ordinaryColours);
-        console_.printLine(emptyLine_);
-        run_.checkpoint();
-        if (state.interactive == 0) run_.endProgram();
+        if (state.interactive == 0) return run_.finishProgram();
     }
+}
+
+void ProgramDriver::printResult() {
+    setColours(resultColours);
+    // The formatter's line holds digits and a blank only.
+    if (console_.printPlainLineAndEmptyLine(state.resultText)) return setColours(ordinaryColours);
+    console_.printLine(state.resultText);
+    setColours(ordinaryColours);
+    console_.printLine(emptyLine_);
 }
 
 void ProgramDriver::setColours(Colours colours) { console_.setColour(colours.foreground, colours.background); }

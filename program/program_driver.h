@@ -35,10 +35,13 @@ public:
 
     ProgramState state;
 
-    [[noreturn]] void runDriver();
+    // Returns the exit status of the normal end; every other end unwinds (ProgramEnd).
+    int runDriver();
 
 private:
-    [[noreturn]] void cycle();
+    int cycle();
+    // The result line in its colour and the empty line after it, in the ordinary colour.
+    void printResult();
     void setColours(Colours colours);
     [[noreturn]] void takeError(uint16_t number);
     [[noreturn]] void errorHandler();

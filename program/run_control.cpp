@@ -129,6 +129,11 @@ void RunControl::endProgram(int status) {
     exitProgram(status);
 }
 
+int RunControl::finishProgram() {
+    trap_.errorNumber = 0;
+    return exitProcessing(0);
+}
+
 void RunControl::waitForKeyPress() {
     Keyboard& keyboard = platform_.keyboard;
     keyboard.pumpInput();
@@ -142,7 +147,9 @@ void RunControl::waitForKeyPress() {
     keyboard.readKey();
 }
 
-void RunControl::exitProgram(int status) {
+void RunControl::exitProgram(int status) { throw ProgramEnd{exitProcessing(status)}; }
+
+int RunControl::exitProcessing(int status) {
     trap_.switchedOn = false;
     // Nothing raised from here on is trapped: a failing output only marks the status.
     try {
@@ -163,7 +170,7 @@ void RunControl::exitProgram(int status) {
     }
     giveBackPlatform();
     state.exitStatus = static_cast<uint8_t>(status);
-    throw ProgramEnd{state.exitStatus};
+    return state.exitStatus;
 }
 
 void RunControl::giveBackPlatform() {

@@ -43,6 +43,9 @@ public:
     // Ends the run in order when a termination signal has arrived; otherwise returns.
     void serviceTermination();
     [[noreturn]] void endProgram(int status = 0);
+    // The normal end, for the driver to return from the run with: endProgram's work without
+    // the unwinding, since nothing is left to abandon. Gives the exit status.
+    [[nodiscard]] int finishProgram();
     [[noreturn]] void exitProgram(int status);
 
 private:
@@ -53,6 +56,8 @@ private:
     void adoptResize();
     void waitForKeyPress();
     void giveBackPlatform();
+    // exitProgram's work; gives the exit status.
+    int exitProcessing(int status);
     [[noreturn]] void endOnTermination(int signal);
 
     Platform platform_;

@@ -103,25 +103,47 @@ bool takeFlag(volatile sig_atomic_t& flag) {
 
 }  // namespace
 
+// The signals being installed are held back while it happens, so that each sigaction can
+// both set the handler and report what was there, and one found ignored is put back before
+// any of them is delivered: a signal that came meanwhile waits, and then meets what it
+// would have met had only the ones not found ignored been set.
+class HeldBack {
+public:
+    HeldBack() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before_);
+    }
+    ~HeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldBack(const HeldBack&) = delete;
+    HeldBack& operator=(const HeldBack&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 Signals::Signals(Attention& attention) {
     openSelfPipe();
     attentionWord = &attention;
+    const HeldBack held;
     install(SIGINT, onInterrupt);
     for (const int s : terminatingSignals) install(s, onTerminate);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, onTerminate);
     ignore(SIGPIPE);
     ignore(SIGXFSZ);
 }
 
 void Signals::install(int signal, void (*handler)(int), bool keepIgnored) {
     Found found{signal, {}};
-    if (sigaction(signal, nullptr, &found.action) != 0) return;
-    if (keepIgnored && found.action.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked read or write wakes up for the main flow
-    if (sigaction(signal, &action, nullptr) == 0) found_.push_back(found);
+    if (sigaction(signal, &action, &found.action) != 0) return;
+    if (keepIgnored && found.action.sa_handler == SIG_IGN) {
+        sigaction(signal, &found.action, nullptr);
+        return;
+    }
+    found_.push_back(found);
 }
 
 void Signals::ignore(int signal) {
@@ -150,6 +172,10 @@ void Signals::watchTerminal(int screenFd, std::string_view reset, const termios&
     resetTermios = found;
     resetBytes = reset;
     resetScreenFd = screenFd;
+    const HeldBack held;
+    // The real-time signals end a run at once by their default action, which is all a run
+    // without a terminal needs; with one, they must give it back first.
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, onTerminate);
     install(SIGWINCH, onWindowChange, false);
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue, false);

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "pty_terminal.h"
 
@@ -258,4 +262,68 @@ TEST(Redirection, OneFileAsBothInputAndOutputIsRefusedAndKept) {
     EXPECT_NE(readFile(other).find("00000000 00000111"), std::string::npos);
     EXPECT_EQ(readFile(errors), "");
     for (const std::string& path : {file, errors, other}) std::remove(path.c_str());
+}
+
+// An interrupt at any moment of a long batch into a file ends it as a break: the output is
+// the full run's output cut somewhere and followed by "*Break*", with status 0. The cuts
+// fall where check points stand, and each kind a batch can give is seen: while an entry is
+// read (right after the prompt), after an entry's echo, and after a result. The moments are
+// random within the length of a whole run; the runs go on, up to a bound, until every kind
+// has come, and at least a few dozen are made.
+TEST(Redirection, AnInterruptAtAnyMomentEndsTheOutputAtACheckPoint) {
+    const char* const kinds[] = {"1000", "-1", "&HFF", "2.5", "1 2 3", "&O17", "1.5E3", "32767%", "-32768.5"};
+    std::string entries;
+    for (int i = 0; i < 100000; ++i) entries += std::string(kinds[i % 9]) + "\r\n";
+    const std::string in = writeTemp("interrupted.in", entries + "\r\n");
+    const std::string outFile = tempPath("interrupted.out");
+    const auto runOnce = [&](std::optional<std::chrono::microseconds> interruptAfter) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int input = open(in.c_str(), O_RDONLY);
+        const pid_t pid = spawn(input, out);
+        close(out);
+        close(input);
+        if (interruptAfter) {
+            std::this_thread::sleep_for(*interruptAfter);
+            kill(pid, SIGINT);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(shellStatusOf(runOnce(std::nullopt)), 0);
+    const auto length =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const std::string full = readFile(outFile);
+    std::mt19937 rng(2412);
+    std::uniform_int_distribution<long> moment(0, length.count());
+    bool duringRead = false, afterEcho = false, afterResult = false;
+    int breaks = 0;
+    for (int run = 0; run < 400 && (run < 40 || !(duringRead && afterEcho && afterResult)); ++run) {
+        const int status = runOnce(std::chrono::microseconds(moment(rng)));
+        const std::string output = readFile(outFile);
+        if (WIFSIGNALED(status)) {  // before the program took the signal over, or after it gave it back
+            EXPECT_EQ(WTERMSIG(status), SIGINT);
+            EXPECT_TRUE(output.empty() || output == full) << output.size();
+            continue;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "run " << run;
+        if (output == full) continue;  // the run was over
+        ASSERT_TRUE(output.ends_with("*Break*"))
+            << output.substr(output.size() - std::min<std::size_t>(output.size(), 60));
+        const std::string before = output.substr(0, output.size() - 7);
+        ASSERT_TRUE(full.starts_with(before)) << "cut at byte " << before.size();
+        ++breaks;
+        const std::size_t lastLine = before.rfind("\r\n", before.size() - 3);
+        const std::string tail = before.substr(lastLine == std::string::npos ? 0 : lastLine + 2);
+        duringRead = duringRead || before.ends_with("\r\nDec...:  ");
+        afterEcho = afterEcho || (tail.starts_with("Dec...:  ") && tail.ends_with("\r\n") && tail.size() > 11);
+        afterResult = afterResult || before.ends_with("\r\n\r\n");
+    }
+    EXPECT_GT(breaks, 0);
+    EXPECT_TRUE(duringRead) << "no break while an entry was read";
+    EXPECT_TRUE(afterEcho) << "no break after an entry's echo";
+    EXPECT_TRUE(afterResult) << "no break after a result";
+    std::remove(in.c_str());
+    std::remove(outFile.c_str());
 }

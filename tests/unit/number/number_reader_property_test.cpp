@@ -216,6 +216,71 @@ TEST(NumberReaderProperty, ShortcutAgreesWithTheExtendedWayAtItsEdges) {
     }
 }
 
+// Entries aimed at the edges of the widened shortcut: radix numbers of up to nine digits
+// around FFFFh and 2^31 with every suffix, signs and other letters after the "&", and
+// decimals whose digits, point, exponent and suffix have blanks of every kind between
+// them, with runs of digits around eight long.
+class WidenedEdgeGenerator {
+public:
+    explicit WidenedEdgeGenerator(uint32_t seed) : rng_(seed) {}
+
+    std::string next() {
+        static const char* suffixes[] = {"", "", "%", "&", "!", "#", "@", "x", " ", "+", "-", "G", "8", ".5"};
+        const std::string suffix = suffixes[pick(14)];
+        return std::string(pick(3), " \t\n"[pick(3)]) + (pick(2) ? radix() : spacedDecimal()) + suffix;
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    std::string radix() {
+        static const char* prefixes[] = {"&H", "&h", "&O", "&o", "&", "&B", "&H+", "&H-", "&O-"};
+        static const char* edges[] = {"FFFF",      "10000",    "7FFFFFFF", "80000000",    "FFFFFFFF",
+                                      "100000000", "177777",   "200000",   "17777777777", "37777777777",
+                                      "0",         "00000000", "8000"};
+        static const char digits[] = "0123456789ABCDEFabcdef";
+        std::string s = prefixes[pick(9)];
+        if (pick(2)) return s + edges[pick(13)];
+        for (int i = 0, n = pick(10); i < n; ++i) s.push_back(digits[pick(22)]);
+        return s;
+    }
+    std::string run(int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + pick(10)));
+        return s;
+    }
+    std::string blanks() {
+        static const char kinds[] = {' ', '\t', '\n', '\r'};
+        std::string s;
+        for (int i = 0, n = pick(3) == 0 ? pick(3) : 0; i < n; ++i) s.push_back(kinds[pick(4)]);
+        return s;
+    }
+    std::string spacedDecimal() {
+        static const char* signs[] = {"", "", "-", "+"};
+        std::string s = signs[pick(4)] + blanks();
+        for (int i = 0, n = 1 + pick(3); i < n; ++i) s += run(pick(2) ? 7 + pick(3) : pick(12)) + blanks();
+        if (pick(3) == 0) {  // appended a piece at a time: g++ 12 sees a false overlap in "." + blanks()
+            s += '.';
+            s += blanks();
+            s += run(pick(10));
+            s += blanks();
+        }
+        if (pick(4) == 0)
+            s += std::string(pick(2) ? "E" : "d") + blanks() + (pick(2) ? "-" : "") + blanks() + run(pick(5));
+        return s;
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(NumberReaderProperty, WidenedShortcutAgreesWithTheExtendedWayAtItsEdges) {
+    WidenedEdgeGenerator generator(2412);
+    for (int i = 0; i < 200000; ++i) {
+        const std::string entry = generator.next();
+        ASSERT_EQ(withShortcut(entry), thePlainWay(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+    }
+}
+
 TEST(NumberReaderProperty, ReferenceKnowsTheEdges) {
     // The reference itself against values fixed by hand, so that agreement means something.
     EXPECT_EQ(reference::readNumber("0.1").value, 0.1);

@@ -111,6 +111,35 @@ TEST(RedirectedRun, BufferedAndByteAtATimeInputAgree) {
     }
 }
 
+// The edges of a line taken whole from the read-ahead against the same input read a byte at
+// a time, which takes every key by itself: the longest line and one byte more, a line after
+// one LF or two, blanks, quotes and commas at either end, a control byte inside, a line the
+// input ends before its CR; also with the output failing at every byte, handed over in
+// blocks of 7 bytes both ways.
+TEST(RedirectedRun, LinesTakenWholeAgreeWithKeyByKey) {
+    const std::string cases[] = {
+        std::string(254, '7') + "\r",
+        std::string(255, '7') + "\r",
+        std::string(256, '7') + "\r",
+        std::string(16, '1') + "\r\n" + std::string(17, '2') + "\r\n" + std::string(32, '3') + "\r",
+        "5\r\n\n6\r\n\r\n",
+        " 5\r\n5 \r\n\"5\"\r\n5\"\r\n1,2\r\n,\r\n5,\r\n\r\n",
+        "1\t2\r\n3\x08"
+        "4\r\n\x1b"
+        "5\r\n",
+        "12\r\n34",
+        "\r\n",
+    };
+    for (const std::string& input : cases) {
+        const Outcome pipe = runRedirected(input, {.buffered = false});
+        ASSERT_EQ(runRedirected(input, {.buffered = true, .outputBlock = 4096}), pipe) << input;
+        for (std::size_t failAt = 0; failAt <= pipe.output.size(); ++failAt)
+            ASSERT_EQ(runRedirected(input, {.buffered = true, .failAt = failAt, .outputBlock = 7}),
+                      runRedirected(input, {.buffered = false, .failAt = failAt, .outputBlock = 7}))
+                << input << " failing at " << failAt;
+    }
+}
+
 // The console fills the platform's block and hands it over whole; the block's size never
 // shows in the bytes.
 TEST(RedirectedRun, OutputBlockSizeNeverShows) {

@@ -106,11 +106,57 @@ TEST(RunControl, CtrlCTypedAtThePromptEndsTheSameWay) {
 TEST(RunControl, BreakDuringOutput) {
     SimPlatform sim;
     sim.tail = "1000\r";
-    sim.ctrlBreak(8);  // delivered at the eighth check point, inside the bit loop
+    sim.ctrlBreak(7);  // delivered at the seventh check point, the one before the result is written
     sim.type("x");
     EXPECT_EQ(runProgram(sim), 0);
     EXPECT_EQ(topRows(sim, 5),
               (std::vector<std::string>{banner, "", "*Break*", "Press any key to return to system", ""}));
+}
+
+// A break taken at any check point of a redirected run ends the output as the full run's
+// output cut there and followed by "*Break*", with status 0; and each ending a break can
+// have between the steps stays reachable: after the banner, after an entry's echo, after
+// a result, and after the result of a command-line conversion.
+TEST(RunControl, ABreakAtEveryCheckPointCutsTheFullRunsOutput) {
+    struct Run {
+        const char* tail;
+        const char* input;
+        std::vector<std::string> endings;  // what the output before "*Break*" must end with, each seen once at least
+    };
+    const Run runs[] = {
+        {"\r",
+         "1000\r\n-1\r\n1,2\r\n7\r\n\r\n",
+         {bannerBytes, "Dec...:  1000\r\n", crlf("00000011 11101000") + crlf(""), crlf("Dec...:  7"),
+          crlf("00000000 00000111") + crlf("")}},
+        {"1000\r", "", {bannerBytes, crlf("00000011 11101000") + crlf("")}},
+    };
+    for (const Run& run : runs) {
+        SimPlatform full;
+        full.tail = run.tail;
+        redirectBoth(full, run.input);
+        ASSERT_EQ(runProgram(full), 0);
+        std::vector<bool> seen(run.endings.size());
+        int breaks = 0;
+        for (int point = 1; point < 200; ++point) {
+            SimPlatform sim;
+            sim.tail = run.tail;
+            redirectBoth(sim, run.input);
+            sim.ctrlBreak(point);
+            ASSERT_EQ(runProgram(sim), 0) << point;
+            const std::string& out = sim.output.bytes;
+            if (!out.ends_with("*Break*")) {
+                EXPECT_EQ(out, full.output.bytes) << point;  // the run ended before that check point
+                break;
+            }
+            ++breaks;
+            const std::string before = out.substr(0, out.size() - 7);
+            ASSERT_TRUE(full.output.bytes.starts_with(before)) << run.tail << " at check point " << point;
+            for (std::size_t k = 0; k < run.endings.size(); ++k) seen[k] = seen[k] || before.ends_with(run.endings[k]);
+        }
+        EXPECT_GT(breaks, 0);
+        for (std::size_t k = 0; k < run.endings.size(); ++k)
+            EXPECT_TRUE(seen[k]) << run.tail << ": no break after " << run.endings[k];
+    }
 }
 
 TEST(RunControl, BreakWithRedirectedOutputEndsTheFileAndAwaitsNoKey) {
