@@ -8,7 +8,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique {
 
@@ -40,7 +40,8 @@ public:
     bool extendedServices() {
         if (!extendedServices_) {
             const uint8_t model = platform_.pc.modelByte();
-            extendedServices_ = model != 0xFF && model != 0xFD && platform_.pc.enhancedKeyboard();
+            extendedServices_ =
+                model != machineModel::pc && model != machineModel::pcJunior && platform_.pc.enhancedKeyboard();
         }
         return *extendedServices_;
     }
@@ -394,7 +395,7 @@ EditKey translateBiosKey(BiosKey key, bool extendedServices) {
     if (key.character != 0) {
         const bool prefixed = key.character == extendedPrefix || key.character == otherExtendedPrefix;
         if (extendedServices && prefixed && key.scanCode != 0) return {0, extendedEditCode(key.scanCode)};
-        if (key.scanCode == 0 && key.character < 0x20) return typedGlyph(key.character);
+        if (key.scanCode == 0 && ascii::isControl(key.character)) return typedGlyph(key.character);
         return withControlTable(key.character);
     }
     if (key.scanCode == 0) return {0, editCode::breakKey};

@@ -38,8 +38,6 @@
 // An integer v (k >= 0, or a fraction of zero) is 1/2 from every half-integer. The
 // suffix characters are checked as the extended way checks them; "@" and every suffix
 // that would fail is left to the extended way, which raises its error.
-#include "number/short_decimal.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>

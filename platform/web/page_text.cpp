@@ -8,20 +8,6 @@ namespace velmorique {
 
 namespace {
 
-char* writeUtf8(char* out, char32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {  // every glyph lies in the Basic Multilingual Plane
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 // Writes the text at out, which has room for three bytes a byte, and returns its end. It
 // stays out of line and holds nothing to destroy: in a browser build a call made while a
 // string is alive goes through an exception trampoline in JavaScript, which would cost
@@ -34,7 +20,7 @@ char* writeUtf8(char* out, char32_t cp) {
             case '\n':
             case 0x0C: *out++ = '\n'; break;
             case '\t': *out++ = '\t'; break;
-            default: out = c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : writeUtf8(out, cp437::glyph(c)); break;
+            default: out = c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : cp437::writeUtf8(out, cp437::glyph(c)); break;
         }
     }
     return out;

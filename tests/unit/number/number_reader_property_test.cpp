@@ -6,7 +6,6 @@
 
 #include "foundation/errors.h"
 #include "number/number_reader.h"
-#include "number/short_decimal.h"
 #include "reference_reader.h"
 
 using namespace velmorique;
