@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shared/hosted_handles.h"
 #include "platform/shared/read_ahead_block.h"
 #include "platform/standard_handles.h"
 
@@ -18,17 +19,18 @@ class Signals;
 // file would lose the entries not yet read and feed the program its own output.
 std::optional<std::string> fileBothInputAndOutput();
 
-class StandardInput {
+class StandardInput final : public RedirectedInput {
 public:
     StandardInput(bool console, Signals& signals);
 
     bool seekable() const { return seekable_; }
     // Whether a read would return at once (a byte, the end, or a failure) rather than wait.
     bool readable() const;
-    ReadResult read();
-    int failedWith() const { return error_; }  // the errno of the last failed read
-    std::string_view buffered() const { return block_.buffered(); }
-    void consume(std::size_t count) { block_.consume(count); }
+    ReadResult read() override;
+    bool readMayWait() const override { return !seekable_ && !readable(); }
+    SystemError failedWith() const override { return static_cast<SystemError>(error_); }
+    std::string_view buffered() const override { return block_.buffered(); }
+    void consume(std::size_t count) override { block_.consume(count); }
     // Sets the file offset just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
 

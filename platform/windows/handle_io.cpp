@@ -150,10 +150,11 @@ void Printer::open() {
     if (handle_ == INVALID_HANDLE_VALUE) openError_ = GetLastError();
 }
 
-IoResult Printer::write(uint8_t byte) {
+DeviceOutcome Printer::print(uint8_t byte) {
     if (!tried_) open();
     if (handle_ == INVALID_HANDLE_VALUE) return {DeviceCondition::characterDeviceNotReady, openError_};
-    return writeAll(handle_, std::string_view(reinterpret_cast<const char*>(&byte), 1), events_);
+    const IoResult written = writeAll(handle_, std::string_view(reinterpret_cast<const char*>(&byte), 1), events_);
+    return {written.condition, written.error};
 }
 
 std::wstring Printer::name() const { return L"printer " + (path_ && !path_->empty() ? *path_ : std::wstring(L"PRN")); }
