@@ -56,7 +56,8 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
       output_(signals_),
       input_(stdinIsTty_, signals_),
       printer_(std::move(options.printerPath), signals_),
-      handles_({stdinIsTty_, stdoutIsTty_, input_, output_, printer_, screen_, screen_, outputBlock, *this}) {
+      handles_({stdinIsTty_, stdoutIsTty_, input_, output_, printer_, screen_, screen_, outputBlock, *this}),
+      keyTaking_(attention) {
     if (terminal_.inUse()) {
         const int resetFd = terminal_.quietScreenFd() >= 0 ? terminal_.quietScreenFd() : terminal_.screenFd();
         signals_.watchTerminal(resetFd, screen_.resetBytes(), terminal_.found());
@@ -118,7 +119,7 @@ void PosixPlatform::takeSignals() {
     if (!signals_.takeArrival()) return;  // the common case costs no system call
     while (signals_.takeInterrupt()) {
         keys_.deliverBreak();
-        breakDelivered_ = true;
+        keyTaking_.breakDelivered();
     }
     if (!termination_) termination_ = signals_.termination();
     if (!terminal_.inUse()) return;
@@ -192,7 +193,7 @@ void PosixPlatform::fetchKeys() {
 }
 
 void PosixPlatform::pumpInput() {
-    breakDelivered_ = false;  // this check point services it
+    keyTaking_.checkpointTaken();  // this check point services a break delivered
     keys_.checkpointTaken();
     takeSignals();
     // Keys are read when the program asks for one, never between steps; a taken signal
@@ -219,13 +220,8 @@ void PosixPlatform::waitForInput() {
 bool PosixPlatform::keyWaiting() {
     takeSignals();
     checkTerminal();
-    // A signal is taken between keys, so a flood of them cannot keep the program from it.
-    if (termination_ || breakDelivered_) return false;
-    // Nor is a key read past one that made a request of the watch (Ctrl+P, Ctrl+S) before
-    // its check point: keys typed faster than the program takes them would be handled
-    // first, and the echo must begin with the key after Ctrl+P.
-    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
-    return keys_.keyWaiting();
+    return keyTaking_.keyWaiting(
+        termination_.has_value(), [&] { return keys_.keyWaiting(); }, [&] { fetchKeys(); });
 }
 
 // A failure that a signal cut short has no reason of its own: the signal says why. A

@@ -18,6 +18,7 @@
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminfo.h"
 #include "platform/shared/hosted_handles.h"
+#include "platform/shared/key_taking.h"
 
 namespace velmorique {
 
@@ -107,7 +108,7 @@ private:
     HostedHandles handles_;
     std::optional<int> termination_;
     bool terminalFailed_ = false;
-    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
+    KeyTaking keyTaking_;
     bool givenBack_ = false;
     std::string failureReport_;
 };

@@ -68,8 +68,9 @@ WindowsPlatform::WindowsPlatform(WindowsOptions options, Attention& attention, O
       output_(std_.output, events_),
       input_(std_.input, std_.inputIsConsole, events_),
       printer_(std::move(options.printerPath), events_),
-      handles_({std_.inputIsConsole, std_.outputIsConsole, input_, output_, printer_, screen_, screen_, outputBlock,
-                *this}) {
+      handles_(
+          {std_.inputIsConsole, std_.outputIsConsole, input_, output_, printer_, screen_, screen_, outputBlock, *this}),
+      keyTaking_(attention) {
     // Keys typed before the start are for whoever reads them: the watch does not drain
     // them away when the program itself never reads a key.
     watchOnlyKeyboard_ = !std_.inputIsConsole && keys_.present() && !keys_.recordsWaiting();
@@ -107,7 +108,7 @@ Bytes WindowsPlatform::commandTail() {
 void WindowsPlatform::takeEvents() {
     while (const auto key = events_.takeKey()) {
         keys_.deliverControlKey(*key);
-        breakDelivered_ = true;
+        keyTaking_.breakDelivered();
     }
     if (!termination_) termination_ = events_.termination();
 }
@@ -131,7 +132,7 @@ void WindowsPlatform::fetchKeys() {
 }
 
 void WindowsPlatform::pumpInput() {
-    breakDelivered_ = false;  // this check point services it
+    keyTaking_.checkpointTaken();  // this check point services a break delivered
     takeEvents();
     // Only a keyboard that the watch alone reads is drained between steps, and at most once
     // a clock tick, since every look at the console is a call to it; the program's own keys
@@ -161,13 +162,10 @@ void WindowsPlatform::waitForInput() {
 
 bool WindowsPlatform::keyWaiting() {
     takeEvents();
-    // A control event is taken between keys, so a flood of them cannot keep the program from it.
-    if (termination_ || breakDelivered_) return false;
-    // Nor is a key taken past one that made a request of the watch (Ctrl+P, Ctrl+S) before
-    // its check point: the console hands over at once all that was typed meanwhile (a beep
-    // under wine takes a while), and the echo must begin with the key after Ctrl+P.
-    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
-    return keys_.keyWaiting();
+    // The console hands over at once all that was typed meanwhile (a beep under wine takes
+    // a while): the rule keeps the keys after a watch request for after its check point.
+    return keyTaking_.keyWaiting(
+        termination_.has_value(), [&] { return keys_.keyWaiting(); }, [&] { fetchKeys(); });
 }
 
 // A write that Ctrl+C cut short while it waited for a stalled pipe ends the run, as the

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/shared/hosted_handles.h"
+#include "platform/shared/key_taking.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/control_events.h"
@@ -87,7 +88,7 @@ private:
     bool watchOnlyKeyboard_;  // standard input is redirected: the console's keys are the watch's
     ULONGLONG lastWatchLook_ = 0;
     std::optional<int> termination_;
-    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
+    KeyTaking keyTaking_;
     bool givenBack_ = false;
     std::wstring failureReport_;
 };
