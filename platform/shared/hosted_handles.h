@@ -11,6 +11,7 @@
 
 #include "platform/output_block.h"
 #include "platform/screen.h"
+#include "platform/shared/read_ahead_block.h"
 #include "platform/standard_handles.h"
 
 namespace velmorique {
@@ -40,6 +41,34 @@ public:
 
 protected:
     ~RedirectedInput() = default;
+};
+
+// A RedirectedInput that reads a file ahead a block at a time and anything else a byte per
+// read, so that nothing past the entry is taken from a pipe; the back end reads the system.
+class ReadAheadInput : public RedirectedInput {
+public:
+    bool seekable() const { return seekable_; }
+    ReadResult read() final {
+        return seekable_ ? block_.takeOrFill([this] { return fill(); }) : readOneByte();
+    }
+    std::string_view buffered() const final { return block_.buffered(); }
+    void consume(std::size_t count) final { block_.consume(count); }
+
+protected:
+    ~ReadAheadInput() = default;
+    // The input is a file, its offset now at offset: it is read ahead from there on.
+    void readAheadFrom(long long offset) {
+        seekable_ = true;
+        block_ = ReadAheadBlock(offset);
+    }
+    ReadAheadBlock& block() { return block_; }
+
+private:
+    virtual ReadResult fill() = 0;  // the next block into block(), from the system
+    virtual ReadResult readOneByte() = 0;
+
+    bool seekable_ = false;
+    ReadAheadBlock block_;
 };
 
 // Standard output when it is not the console: the sink the output block is handed to.

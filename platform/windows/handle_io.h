@@ -13,7 +13,6 @@
 
 #include "platform/output_block.h"
 #include "platform/shared/hosted_handles.h"
-#include "platform/shared/read_ahead_block.h"
 #include "platform/standard_handles.h"
 
 namespace velmorique {
@@ -32,29 +31,23 @@ IoResult writeAll(HANDLE handle, std::string_view bytes, ControlEvents& events);
 // The system's text for an error code, without its line end.
 std::wstring errorText(uint32_t error);
 
-class HandleInput final : public RedirectedInput {
+class HandleInput final : public ReadAheadInput {
 public:
     HandleInput(HANDLE handle, bool console, ControlEvents& events);
 
-    bool seekable() const { return seekable_; }
-    ReadResult read() override;
-    bool readMayWait() const override { return !seekable_; }
+    bool readMayWait() const override { return !seekable(); }
     SystemError failedWith() const override { return error_; }
-    std::string_view buffered() const override { return block_.buffered(); }
-    void consume(std::size_t count) override { block_.consume(count); }
     // Sets the file pointer just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
 
 private:
-    ReadResult fill();
-    ReadResult readOneByte();
+    ReadResult fill() override;
+    ReadResult readOneByte() override;
     ReadResult afterFailedRead();
 
     HANDLE handle_;
     ControlEvents& events_;
     uint32_t error_ = 0;
-    bool seekable_ = false;
-    ReadAheadBlock block_;
 };
 
 class HandleOutput final : public RedirectedOutput {
