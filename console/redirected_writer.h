@@ -24,6 +24,14 @@ public:
     }
     // The same bytes and columns as putChar of each byte.
     void putText(std::string_view text);
+    // putText(text) for a text its caller knows to hold no byte below 14: when it fits the
+    // block's room it goes in as putText's whole-text way puts it, without the scan that
+    // finds what the caller already knows.
+    void putPlainText(std::string_view text) {
+        if (text.size() > block_.room()) return putText(text);
+        position_.fileColumn = static_cast<uint8_t>(position_.fileColumn + text.size());
+        if (block_.appendFitting(text)) flush();
+    }
     // putChar('\r'): CR LF, in one append when the block has room for both, so that a
     // hand-over falls after the LF either way.
     void putLineEnd() {
