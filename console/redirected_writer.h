@@ -17,13 +17,6 @@ public:
     RedirectedWriter(OutputPosition& position, OutputBlock& block, StandardHandles& handles)
         : position_(position), block_(block), handles_(handles) {}
 
-    void putChar(uint8_t c) {
-        advanceFileColumn(c);
-        if (c == '\r' || c == '\n') append('\r');
-        append(c == '\r' ? '\n' : static_cast<char>(c));
-    }
-    // The same bytes and columns as putChar of each byte.
-    void putText(std::string_view text);
     // putText(text) for a text its caller knows to hold no byte below 14: when it fits the
     // block's room it goes in as putText's whole-text way puts it, without the scan that
     // finds what the caller already knows.
@@ -32,6 +25,14 @@ public:
         position_.fileColumn = static_cast<uint8_t>(position_.fileColumn + text.size());
         if (block_.appendFitting(text)) flush();
     }
+
+    void putChar(uint8_t c) {
+        advanceFileColumn(c);
+        if (c == '\r' || c == '\n') append('\r');
+        append(c == '\r' ? '\n' : static_cast<char>(c));
+    }
+    // The same bytes and columns as putChar of each byte.
+    void putText(std::string_view text);
     // putChar('\r'): CR LF, in one append when the block has room for both, so that a
     // hand-over falls after the LF either way.
     void putLineEnd() {
