@@ -181,13 +181,17 @@ bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
 constexpr uint64_t notSure = UINT64_MAX;
 
 // whole + fraction / scale rounded to an integer, ties to even; notSure where that value
-// lies nearer than 2^-20 to a half-integer without being one.
+// lies nearer than 2^-20 to a half-integer without being one. fraction is below scale, so
+// its distance from the half, |2 fraction - scale| = |fraction - (scale - fraction)| in
+// units of 1/scale, is found in 64 bits; and for integers d and s >= 1, d * 2^19 < s
+// exactly when d <= (s - 1) / 2^19, rounded down, which cannot overflow.
 uint64_t roundedHalfEven(uint64_t whole, uint64_t fraction, uint64_t scale) {
-    const __int128 fromHalf = static_cast<__int128>(fraction) * 2 - scale;  // 2 * fraction - 1, in units of 1/scale
-    if (fromHalf == 0) return whole + (whole & 1);
-    const __int128 distance = fromHalf < 0 ? -fromHalf : fromHalf;
-    if (distance * (1 << 19) < scale) return notSure;
-    return whole + (fromHalf > 0);
+    const uint64_t rest = scale - fraction;
+    if (fraction == rest) return whole + (whole & 1);
+    const bool above = fraction > rest;
+    const uint64_t distance = above ? fraction - rest : rest - fraction;
+    if (distance <= (scale - 1) >> 19) return notSure;
+    return whole + above;
 }
 
 // The magnitude of v rounded to an integer, ties to even; notSure where v is too near a
