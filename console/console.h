@@ -53,6 +53,11 @@ public:
         if (state.routing.outputRedirected) return redirected_.putText(text);
         putTextOnScreen(text);
     }
+    // putText(text) for a text its caller knows to hold no byte below 14.
+    void putPlainText(std::string_view text) {
+        if (state.routing.outputRedirected) return redirected_.putPlainText(text);
+        putTextOnScreen(text);
+    }
     void putChar(uint8_t c) {
         if (state.routing.outputRedirected) return redirected_.putChar(c);
         putCharToScreenAndPrinter(c);

@@ -94,7 +94,11 @@ private:
         const std::size_t lineFeed = !ahead.empty() && ahead[0] == '\n' ? 1 : 0;
         ahead.remove_prefix(lineFeed);
         const std::size_t scanned = std::min<std::size_t>(ahead.size(), LineEditor::maxLength + 1);
-        const std::size_t n = firstByteBelow(ahead.data(), scanned, 0x20);
+        // The line's end, and on the way whether it holds a comma, which makes it more than
+        // one field: the first comma is passed over and the scan for the end goes on.
+        std::size_t n = firstByteBelowOrEqual(ahead.data(), scanned, 0x20, ',');
+        const bool comma = n < scanned && ahead[n] == ',';
+        if (comma) n += 1 + firstByteBelow(ahead.data() + n + 1, scanned - n - 1, 0x20);
         if (n == scanned || ahead[n] != '\r') return false;
         char* const line = reinterpret_cast<char*>(e_.buffer.data());
         moveBytes(line, ahead.data(), n);
@@ -106,8 +110,7 @@ private:
                         : static_cast<uint16_t>((length - 1) / LineEditor::typeaheadSize * LineEditor::typeaheadSize);
         e_.oldCursor = e_.repaintFrom = e_.oldLength = lastBatch;
         e_.length = length;
-        e_.wholeLineField =
-            n == 0 || (line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ' && !containsByte(line, n, ','));
+        e_.wholeLineField = n == 0 || (!comma && line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ');
         e_.finished = true;
         e_.cursorIndex = length;
         e_.echoLeft = true;  // the echo the CR would write here, the whole entry
