@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console_cases.h"
 #include "pty_terminal.h"
 
 using namespace velmorique::e2e;
@@ -105,40 +106,21 @@ TEST(Terminal, NoColourGivesTheSameTextWithoutColours) {
     }
 }
 
+// Every console's editing cases, and the terminal's own forms of some keys.
 TEST(Terminal, EditingKeysGiveTheEditedEntry) {
-    struct Chunk {
-        std::string keys;   // sent apart, so a lone Esc is told from a sequence
-        std::string entry;  // the entry on the screen once the chunk is taken
-    };
-    struct Case {
-        std::vector<Chunk> chunks;
-        std::string result;
-    };
-    const Case cases[] = {
-        {{{"12", "12"}, {"\x1b[D", "12"}, {"3\r", "13"}}, "00000000 00001101"},  // Left then overwrite: 13
-        {{{"12", "12"}, {"\x1b[D", "12"}, {"\x1b[2~", "12"}, {"3\r", "132"}}, "00000000 10000100"},   // Ins: 132
-        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}, {"\r", "23"}}, "00000000 00010111"},  // Home, Del
-        {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4\r", "134"}},
-         "00000000 10000110"},  // Home, overwrite, End: 134
-        {{{"129\x7f"
-           "8\r",
-           "128"}},
-         "00000000 10000000"},                                              // Backspace: 128
-        {{{"\t5\r", "        5"}}, "00000000 00000101"},                    // Tab: blanks, then 5
-        {{{"99", "99"}, {"\x1b", ""}, {"7\r", "7"}}, "00000000 00000111"},  // Esc alone erases: 7
-        {{{"1", "1"}, {"\x1bOD", "1"}, {"\x1bOC", "1"}, {"0\r", "10"}},
-         "00000000 00001010"},  // application-mode arrows
-        {{{"4", "4"}, {"\x1b[1~", "4"}, {"\x1b[4~", "4"}, {"2\r", "42"}}, "00000000 00101010"},  // tmux's Home and End
-    };
-    for (const Case& c : cases) {
+    std::vector<EditingCase> cases = editingCases;
+    cases.push_back({{{"1", "1"}, {"\x1bOD", "1"}, {"\x1bOC", "1"}, {"0", "10"}}, "00000000 00001010"});  // SS3 arrows
+    cases.push_back({{{"4", "4"}, {"\x1b[1~", "4"}, {"\x1b[4~", "4"}, {"2", "42"}}, "00000000 00101010"});  // tmux's
+    for (const EditingCase& c : cases) {
         PtyTerminal t(25, 80);
         t.start({});
         ASSERT_TRUE(t.waitForText("Dec...:"));
-        for (const Chunk& chunk : c.chunks) {
+        for (const EditingCase::Chunk& chunk : c.chunks) {
             t.send(chunk.keys);
             const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
             EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row && t.waitingForKeys(); })) << row << "\n" << t.screen();
         }
+        t.send("\r");
         EXPECT_TRUE(t.waitForText(c.result)) << t.screen();
         t.send("\r");
         EXPECT_EQ(t.waitExit(), 0);
@@ -259,22 +241,8 @@ TEST(Terminal, PrinterEchoGoesToThePrinterFile) {
     std::remove(printer.c_str());
 }
 
-// Keys typed faster than the program takes them (in one write): the echo begins with the
-// key after Ctrl+P, wherever Ctrl+P stands among them.
 TEST(Terminal, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
-    struct Case {
-        std::string typed;
-        const char* lastResult;
-        const char* printed;
-    };
-    const std::string ctrlP = "\x10";
-    const Case cases[] = {
-        {ctrlP + "5\r", "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
-        {"12" + ctrlP + "34\r", "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
-        {ctrlP + "5\r" + ctrlP + "6\r", "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
-        {ctrlP + ctrlP + "5\r", "00000000 00000101", ""},  // on and off again: nothing printed
-    };
-    for (const Case& c : cases) {
+    for (const PrinterEchoCase& c : printerEchoCases) {
         const std::string printer = tempPath("printer_typed_at_once");
         std::remove(printer.c_str());
         PtyTerminal t(25, 80);

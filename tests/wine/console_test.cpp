@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../e2e/console_cases.h"
 #include "../e2e/pty_terminal.h"
 
 using namespace velmorique::e2e;
@@ -136,28 +137,11 @@ TEST(WineConsole, GlyphBytesAppearAsTheirGlyphs) {
 }
 
 TEST(WineConsole, EditingKeysGiveTheEditedEntry) {
-    struct Chunk {
-        std::string keys;   // sent apart, so a lone Esc is told from a sequence
-        std::string entry;  // the entry on the screen once the chunk is taken
-    };
-    struct Case {
-        std::vector<Chunk> chunks;
-        std::string result;
-    };
-    const Case cases[] = {
-        {{{"12", "12"}, {"\x1b[D", "12"}, {"3", "13"}}, "00000000 00001101"},                      // Left, overwrite
-        {{{"12", "12"}, {"\x1b[H", "12"}, {"\x1b[2~", "12"}, {"5", "512"}}, "00000010 00000000"},  // Home, Ins
-        {{{"123", "123"}, {"\x1b[H", "123"}, {"\x1b[3~", "23"}}, "00000000 00010111"},             // Home, Del
-        {{{"23", "23"}, {"\x1b[H", "23"}, {"1", "13"}, {"\x1b[F", "13"}, {"4", "134"}}, "00000000 10000110"},
-        {{{"129", "129"}, {"\x7f", "12"}, {"8", "128"}}, "00000000 10000000"},  // Backspace
-        {{{"\t5", "        5"}}, "00000000 00000101"},                          // Tab: blanks, then 5
-        {{{"99", "99"}, {"\x1b", ""}, {"7", "7"}}, "00000000 00000111"},        // Esc erases the entry
-    };
-    for (const Case& c : cases) {
+    for (const EditingCase& c : editingCases) {
         underWine([&](PtyTerminal& t) {
             t.start({});
             ASSERT_TRUE(waitForPrompt(t));
-            for (const Chunk& chunk : c.chunks) {
+            for (const EditingCase::Chunk& chunk : c.chunks) {
                 t.send(chunk.keys);
                 const std::string row = chunk.entry.empty() ? "Dec...:" : "Dec...:  " + chunk.entry;
                 EXPECT_TRUE(t.waitFor([&] { return t.row(3) == row; })) << row << "\n" << t.screen();
@@ -297,19 +281,7 @@ TEST(WineConsole, PrinterEchoWithoutAPrinterEndsWithADeviceFailure) {
 // follow: wine's console hands over at once what was typed meanwhile (and its first beep
 // takes a while). Enter writes the entry to the printer when the echo is on then.
 TEST(WineConsole, PrinterEchoSwitchesWhereCtrlPStandsAmongTheKeys) {
-    struct Case {
-        std::string typed;  // in one write, as keys typed faster than the program takes them
-        const char* lastResult;
-        const char* printed;
-    };
-    const std::string ctrlP = "\x10";
-    const Case cases[] = {
-        {ctrlP + "5\r", "00000000 00000101", "5\r\n00000000 00000101\r\n\r\nDec...:  \r\n"},
-        {"12" + ctrlP + "34\r", "00000100 11010010", "1234\r\n00000100 11010010\r\n\r\nDec...:  \r\n"},
-        {ctrlP + "5\r" + ctrlP + "6\r", "00000000 00000110", "5\r\n00000000 00000101\r\n\r\nDec...:  "},
-        {ctrlP + ctrlP + "5\r", "00000000 00000101", ""},  // on and off again: nothing printed
-    };
-    for (const Case& c : cases) {
+    for (const PrinterEchoCase& c : printerEchoCases) {
         const std::string printer = tempPath("printer_typed_at_once");
         underWine([&](PtyTerminal& t) {
             std::remove(printer.c_str());
