@@ -28,16 +28,16 @@
 
 namespace velmorique {
 
-// The index of the first of the count bytes at p that is below bound (at most 128), or
-// count when there is none.
-inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t bound) {
+// The index of the first of the count bytes at p that meets a test, or count when none
+// does: a word at a time where wordMarks sets the high bit of the first byte of a word
+// that meets it and of no byte before that one, byte by byte where test says it of one.
+template <typename WordMarks, typename ByteTest>
+inline std::size_t firstMarkedByte(const char* p, std::size_t count, WordMarks wordMarks, ByteTest test) {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
-        const uint64_t bounds = ones * bound;
         const auto marks = [&](std::size_t at) {
             uint64_t word;
             std::memcpy(&word, p + at, 8);
-            return (word - bounds) & ~word & highs;
+            return wordMarks(word);
         };
         if (count >= 8) {
             std::size_t i = 0;  // up to 16 bytes (most texts): the first word and the last
@@ -51,8 +51,19 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
         }
     }
     for (std::size_t i = 0; i < count; ++i)
-        if (static_cast<uint8_t>(p[i]) < bound) return i;
+        if (test(static_cast<uint8_t>(p[i]))) return i;
     return count;
+}
+
+inline constexpr uint64_t everyByte = 0x0101010101010101u, everyHighBit = everyByte * 0x80;
+
+// The index of the first of the count bytes at p that is below bound (at most 128), or
+// count when there is none.
+inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t bound) {
+    const uint64_t bounds = everyByte * bound;
+    return firstMarkedByte(
+        p, count, [&](uint64_t word) { return (word - bounds) & ~word & everyHighBit; },
+        [&](uint8_t b) { return b < bound; });
 }
 
 // The index of the first of the count bytes at p that is below bound (at most 128) or is
@@ -64,29 +75,14 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
 // neither marks a byte before the first that meets its test, and each marks that first
 // byte, so the lowest mark of the two is the first byte that meets either.
 inline std::size_t firstByteBelowOrEqual(const char* p, std::size_t count, uint8_t bound, uint8_t byte) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
-        const uint64_t bounds = ones * bound, pattern = ones * byte;
-        const auto marks = [&](std::size_t at) {
-            uint64_t word;
-            std::memcpy(&word, p + at, 8);
+    const uint64_t bounds = everyByte * bound, pattern = everyByte * byte;
+    return firstMarkedByte(
+        p, count,
+        [&](uint64_t word) {
             const uint64_t equal = word ^ pattern;
-            return ((word - bounds) & ~word & highs) | ((equal - ones) & ~equal & highs);
-        };
-        if (count >= 8) {
-            std::size_t i = 0;
-            do {
-                if (const uint64_t m = marks(i)) return i + (std::countr_zero(m) >> 3);
-                i += 8;
-            } while (i + 8 < count);
-            const std::size_t last = count - 8;
-            const uint64_t m = marks(last);
-            return m ? last + (std::countr_zero(m) >> 3) : count;
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        if (static_cast<uint8_t>(p[i]) < bound || static_cast<uint8_t>(p[i]) == byte) return i;
-    return count;
+            return ((word - bounds) & ~word & everyHighBit) | ((equal - everyByte) & ~equal & everyHighBit);
+        },
+        [&](uint8_t b) { return b < bound || b == byte; });
 }
 
 // Moves count bytes, at most 16, from from to to; the two may overlap.
