@@ -8,7 +8,11 @@
 #include "platform/shared/cp437.h"
 
 // The page object is Module.page (page.js); these are its methods, one call each.
+// Text comes out of the module's memory through one TextDecoder over the bytes' view:
+// UTF8ToString would first look for a terminator byte by byte in JavaScript, which for
+// megabytes of a batch's output takes longer than decoding them.
 // clang-format off
+EM_JS(void, js_keep_decoder, (), { Module.utf8 = new TextDecoder(); });
 EM_JS(void, js_show_layout, (int rows, int columns), { Module.page.showLayout(rows, columns); });
 EM_JS(void, js_show_row, (int row, const uint32_t* segments, int count), {
     const list = [];
@@ -28,9 +32,11 @@ EM_JS(void, js_show_indicators, (int paused, int printerEcho), {
 });
 EM_JS(void, js_speak_line, (const char* text, int length), { Module.page.speakLine(UTF8ToString(text, length)); });
 EM_JS(void, js_beep, (), { Module.page.beep(); });
-EM_JS(void, js_print_text, (const char* text, int length), { Module.page.printText(UTF8ToString(text, length)); });
+EM_JS(void, js_print_text, (const char* text, int length), {
+    Module.page.printText(Module.utf8.decode(HEAPU8.subarray(text, text + length)));
+});
 EM_JS(void, js_output_text, (const char* text, int length, int lines), {
-    Module.page.outputText(UTF8ToString(text, length), lines);
+    Module.page.outputText(Module.utf8.decode(HEAPU8.subarray(text, text + length)), lines);
 });
 EM_JS(int, js_take_key, (char* code, int codeSize, char* key, int keySize), {
     const e = Module.page.takeKey();
@@ -100,6 +106,8 @@ std::optional<BrowserKey> takeEvent() {
     return BrowserKey{code, key, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
 }
 }  // namespace
+
+JsHost::JsHost() { js_keep_decoder(); }
 
 void JsHost::showLayout(uint8_t rows, uint8_t columns) { js_show_layout(rows, columns); }
 void JsHost::showRow(uint8_t row, std::span<const RowSegment> segments) { showSegments(row, segments); }
