@@ -29,6 +29,18 @@ test("the text area's lines are the entries, the output shown as text", async ()
   await page.close();
 });
 
+// Text beyond ASCII takes more bytes than characters on its way in: a character of two
+// bytes, one of three, a pair of UTF-16 units with no PC byte, each in its own entry.
+test("the text area's characters beyond ASCII reach the program as PC bytes", async () => {
+  const page = await afterARun();
+  await page.fill("#stdin", "é 5\n€\n\u{1F600}\n1000");
+  await page.click("#run-text");
+  assert.equal(await ended(page), 0);
+  assert.equal(await output(page), `${banner}\n\nDec...:  é 5\n00000000 00000000\n\nDec...:  ?\n00000000 00000000\n\n` +
+                                   `Dec...:  ?\n00000000 00000000\n\nDec...:  1000\n00000011 11101000\n\nDec...:  `);
+  await page.close();
+});
+
 test("a chosen file and a dropped file are read byte for byte", async () => {
   const page = await afterARun();
   await page.setInputFiles("#stdin-file", { name: "in.txt", mimeType: "text/plain", buffer: Buffer.from("1000\r\n-1\r\n") });
