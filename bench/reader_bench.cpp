@@ -20,7 +20,6 @@
 #endif
 
 #include "number/number_reader.h"
-#include "number/short_decimal.h"
 #include "program/bit_formatter.h"
 
 using namespace velmorique;

@@ -53,6 +53,11 @@ public:
         if (state.routing.outputRedirected) return redirected_.putText(text);
         putTextOnScreen(text);
     }
+    // putText(text) for a text its caller knows to hold no byte below 14.
+    void putPlainText(std::string_view text) {
+        if (state.routing.outputRedirected) return redirected_.putPlainText(text);
+        putTextOnScreen(text);
+    }
     void putChar(uint8_t c) {
         if (state.routing.outputRedirected) return redirected_.putChar(c);
         putCharToScreenAndPrinter(c);
@@ -103,7 +108,7 @@ private:
     static constexpr std::array<int, 3> colourLimits{31, 15, 15};
     static bool colourFits(int value, std::size_t position) { return value >= 0 && value <= colourLimits[position]; }
     static uint8_t attributeOf(uint8_t foreground, uint8_t background) {
-        return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
+        return Attribute::of(foreground, background, foreground >= 16).byte;
     }
 
     // printLine's rule: a text fits the line from column when it is no longer than what is

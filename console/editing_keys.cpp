@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique {
 
 namespace {
 
-constexpr uint8_t ctrl(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
+using ascii::ctrl;
 constexpr EditingKey control(uint8_t c, uint8_t code, EditAction action, bool endsInsert = false) {
     return {false, c, code, action, endsInsert};
 }
@@ -21,7 +21,7 @@ using A = EditAction;
 // clang-format off
 constexpr EditingKey table[] = {
     // key                                 EditCode  action              ends insert mode
-    control(0x00,                          0x10,     A::beep),           // a zero byte of redirected input
+    control(ascii::nul,                    0x10,     A::beep),           // a zero byte of redirected input
     control(ctrl('B'),                     0x02,     A::previousWord,    ends),
     extended(scan::ctrlLeft,               0x02,     A::previousWord,    ends),
     control(ctrl('C'),                     0x03,     A::breakEntry,      ends),
@@ -44,15 +44,15 @@ constexpr EditingKey table[] = {
     extended(scan::insert,                 0x12,     A::switchInsertMode),
     control(ctrl('T'),                     0x14,     A::switchKeyLabels),
     control(ctrl('U'),                     0x15,     A::eraseEntry,      ends),
-    control(0x1B,                          0x15,     A::eraseEntry,      ends),  // Esc
+    control(ascii::escape,                 0x15,     A::eraseEntry,      ends),
     extended(scan::ctrlPageDown,           0x1A,     A::beep),
-    control(0x1C,                          0x1C,     A::cursorRight,     ends),  // Ctrl+backslash
+    control(ascii::fileSeparator,          0x1C,     A::cursorRight,     ends),  // Ctrl+backslash
     extended(scan::right,                  0x1C,     A::cursorRight,     ends),
-    control(0x1D,                          0x1D,     A::cursorLeft,      ends),  // Ctrl+]
+    control(ascii::groupSeparator,         0x1D,     A::cursorLeft,      ends),  // Ctrl+]
     extended(scan::left,                   0x1D,     A::cursorLeft,      ends),
-    control(0x1E,                          0x1E,     A::beep),           // Ctrl+^
+    control(ascii::recordSeparator,        0x1E,     A::beep),           // Ctrl+^
     extended(scan::up,                     0x1E,     A::beep),
-    control(0x1F,                          0x1F,     A::beep),           // Ctrl+_
+    control(ascii::unitSeparator,          0x1F,     A::beep),           // Ctrl+_
     extended(scan::down,                   0x1F,     A::beep),
     extended(scan::del,                    0x7F,     A::deleteUnder),
     extended(scan::functionKey(1),         0x20,     A::ignore),

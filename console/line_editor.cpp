@@ -8,7 +8,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique {
 
@@ -40,7 +40,8 @@ public:
     bool extendedServices() {
         if (!extendedServices_) {
             const uint8_t model = platform_.pc.modelByte();
-            extendedServices_ = model != 0xFF && model != 0xFD && platform_.pc.enhancedKeyboard();
+            extendedServices_ =
+                model != machineModel::pc && model != machineModel::pcJunior && platform_.pc.enhancedKeyboard();
         }
         return *extendedServices_;
     }
@@ -93,7 +94,11 @@ private:
         const std::size_t lineFeed = !ahead.empty() && ahead[0] == '\n' ? 1 : 0;
         ahead.remove_prefix(lineFeed);
         const std::size_t scanned = std::min<std::size_t>(ahead.size(), LineEditor::maxLength + 1);
-        const std::size_t n = firstByteBelow(ahead.data(), scanned, 0x20);
+        // The line's end, and on the way whether it holds a comma, which makes it more than
+        // one field: the first comma is passed over and the scan for the end goes on.
+        std::size_t n = firstByteBelowOrEqual(ahead.data(), scanned, 0x20, ',');
+        const bool comma = n < scanned && ahead[n] == ',';
+        if (comma) n += 1 + firstByteBelow(ahead.data() + n + 1, scanned - n - 1, 0x20);
         if (n == scanned || ahead[n] != '\r') return false;
         char* const line = reinterpret_cast<char*>(e_.buffer.data());
         moveBytes(line, ahead.data(), n);
@@ -105,8 +110,7 @@ private:
                         : static_cast<uint16_t>((length - 1) / LineEditor::typeaheadSize * LineEditor::typeaheadSize);
         e_.oldCursor = e_.repaintFrom = e_.oldLength = lastBatch;
         e_.length = length;
-        e_.wholeLineField =
-            n == 0 || (line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ' && !containsByte(line, n, ','));
+        e_.wholeLineField = n == 0 || (!comma && line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ');
         e_.finished = true;
         e_.cursorIndex = length;
         e_.echoLeft = true;  // the echo the CR would write here, the whole entry
@@ -394,7 +398,7 @@ EditKey translateBiosKey(BiosKey key, bool extendedServices) {
     if (key.character != 0) {
         const bool prefixed = key.character == extendedPrefix || key.character == otherExtendedPrefix;
         if (extendedServices && prefixed && key.scanCode != 0) return {0, extendedEditCode(key.scanCode)};
-        if (key.scanCode == 0 && key.character < 0x20) return typedGlyph(key.character);
+        if (key.scanCode == 0 && ascii::isControl(key.character)) return typedGlyph(key.character);
         return withControlTable(key.character);
     }
     if (key.scanCode == 0) return {0, editCode::breakKey};

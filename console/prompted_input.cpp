@@ -50,7 +50,7 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
 
 void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run) {
     for (;;) {
-        console.putText(prompt);
+        console.putPlainText(prompt);
         LineEditor editor;
         editLine(editor, console, platform, run);
         if (editor.echoLeft)

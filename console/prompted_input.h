@@ -23,6 +23,7 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
 
 // Leaves the field of the first well-formed line in entry, in entry's own storage, and
 // answers other lines with "Redo from start". entry changes only when a line is accepted.
+// The prompt holds no byte below 14 (no tab, no line end).
 void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run);
 
 }  // namespace velmorique

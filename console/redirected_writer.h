@@ -17,6 +17,15 @@ public:
     RedirectedWriter(OutputPosition& position, OutputBlock& block, StandardHandles& handles)
         : position_(position), block_(block), handles_(handles) {}
 
+    // putText(text) for a text its caller knows to hold no byte below 14: when it fits the
+    // block's room it goes in as putText's whole-text way puts it, without the scan that
+    // finds what the caller already knows.
+    void putPlainText(std::string_view text) {
+        if (text.size() > block_.room()) return putText(text);
+        position_.fileColumn = static_cast<uint8_t>(position_.fileColumn + text.size());
+        if (block_.appendFitting(text)) flush();
+    }
+
     void putChar(uint8_t c) {
         advanceFileColumn(c);
         if (c == '\r' || c == '\n') append('\r');

@@ -55,30 +55,38 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
     return count;
 }
 
-// Whether any of the count bytes at p is byte. A byte of word ^ (byte * 01h...01h) is zero
-// exactly where p holds byte, and (x - 01h...01h) & ~x & 80h...80h is not zero exactly when
-// x has a zero byte: the lowest zero byte borrows and keeps its high bit under ~x, and
-// without a zero byte no byte borrows, so each gives b - 1 with the high bit set only when
-// b >= 81h, which ~x clears. The words read cover the count bytes as firstByteBelow's do.
-inline bool containsByte(const char* p, std::size_t count, uint8_t byte) {
+// The index of the first of the count bytes at p that is below bound (at most 128) or is
+// byte, or count when there is none, in firstByteBelow's words. A byte of
+// x = word ^ (byte * 01h...01h) is zero exactly where p holds byte, and in
+// (x - 01h...01h) & ~x & 80h...80h the lowest zero byte borrows and keeps its high bit under
+// ~x, while no byte before it is marked: none receives a borrow, so each gives b - 1, whose
+// high bit is set only when b >= 81h, which ~x clears. The two marks of a word are joined:
+// neither marks a byte before the first that meets its test, and each marks that first
+// byte, so the lowest mark of the two is the first byte that meets either.
+inline std::size_t firstByteBelowOrEqual(const char* p, std::size_t count, uint8_t bound, uint8_t byte) {
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
-        const uint64_t pattern = ones * byte;
-        const auto holds = [&](std::size_t at) {
+        const uint64_t bounds = ones * bound, pattern = ones * byte;
+        const auto marks = [&](std::size_t at) {
             uint64_t word;
             std::memcpy(&word, p + at, 8);
-            word ^= pattern;
-            return ((word - ones) & ~word & highs) != 0;
+            const uint64_t equal = word ^ pattern;
+            return ((word - bounds) & ~word & highs) | ((equal - ones) & ~equal & highs);
         };
         if (count >= 8) {
-            for (std::size_t i = 0; i + 8 < count; i += 8)
-                if (holds(i)) return true;
-            return holds(count - 8);
+            std::size_t i = 0;
+            do {
+                if (const uint64_t m = marks(i)) return i + (std::countr_zero(m) >> 3);
+                i += 8;
+            } while (i + 8 < count);
+            const std::size_t last = count - 8;
+            const uint64_t m = marks(last);
+            return m ? last + (std::countr_zero(m) >> 3) : count;
         }
     }
     for (std::size_t i = 0; i < count; ++i)
-        if (static_cast<uint8_t>(p[i]) == byte) return true;
-    return false;
+        if (static_cast<uint8_t>(p[i]) < bound || static_cast<uint8_t>(p[i]) == byte) return i;
+    return count;
 }
 
 // Moves count bytes, at most 16, from from to to; the two may overlap.

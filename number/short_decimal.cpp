@@ -38,11 +38,11 @@
 // An integer v (k >= 0, or a fraction of zero) is 1/2 from every half-integer. The
 // suffix characters are checked as the extended way checks them; "@" and every suffix
 // that would fail is left to the extended way, which raises its error.
-#include "number/short_decimal.h"
-
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "number/number_reader.h"
 #include "number/reader_syntax.h"
@@ -75,6 +75,38 @@ struct ShortDecimal {
     uint8_t next = 0;  // the character after the number, 0 at the end of the text
 };
 
+// Eight digits in one step, the common run of an integer taken whole: when the text holds
+// eight more bytes before end and all of them are digits, value * 10^8 plus their number,
+// which is what eight steps of value * 10 + d give (modulo 2^64, as those steps are).
+//
+// Why the test finds exactly eight digits. For each byte b of the word, the result's high
+// nibble is b's and its low nibble is the high nibble of b + 6 (the masks keep each nibble
+// in its byte, and the shift moves a byte's high nibble only into its own low one). A carry
+// into a byte comes only from a byte at FAh or above, whose high nibble F already fails.
+// So 33h in every byte means 30h <= b and b + 6 <= 3Fh: b is '0' to '9'. The number: with
+// the digits d0 (first, lowest address) to d7, w * 10 + (w >> 8) holds 10 d0 + d1 in its
+// byte 0, 10 d2 + d3 in byte 2 and so on (each below 100, so nothing crosses a byte kept);
+// the two masked products then gather those four pairs with 10^6, 10^4, 10^2 and 1 into the
+// word's upper half, below 10^8 < 2^32.
+[[gnu::always_inline]] inline const char* accumulateEightDigits(const char* p, const char* end, uint64_t& value,
+                                                                int& count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t nibbles = 0xF0F0F0F0F0F0F0F0u, sixes = 0x0606060606060606u;
+        if (end - p < 8) return p;
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (((word & nibbles) | (((word + sixes) & nibbles) >> 4)) != 0x3333333333333333u) return p;
+        word -= 0x3030303030303030u;
+        word = word * 10 + (word >> 8);
+        constexpr uint64_t pairs = 0x000000FF000000FFu;
+        constexpr uint64_t outer = 100 + (uint64_t{1000000} << 32), inner = 1 + (uint64_t{10000} << 32);
+        value = value * 100000000 + ((((word & pairs) * outer) + (((word >> 16) & pairs) * inner)) >> 32);
+        count += 8;
+        p += 8;
+    }
+    return p;
+}
+
 // Accumulates the digits from p on into value and counts them, passing over the blanks
 // between them; returns where the digits and blanks end (at the latest at the zero byte
 // behind the text).
@@ -97,15 +129,17 @@ const char* skipDecimalBlanks(const char* p) {
 
 // Reads the shape the shortcut takes; false for anything else. At most 19 mantissa digits
 // in all, so every significant one is kept and N stays below 10^19.
-// p is past the leading blanks of a text shorter than the working characters. No test for
-// the end: the zero byte behind the text ends every rule, as a zero byte inside it does.
-bool scanShortDecimal(const char* p, ShortDecimal& n) {
+// p is past the leading blanks of a text shorter than the working characters, which ends
+// at end. Only the eight-digit step tests for the end: the zero byte behind the text ends
+// every other rule, as a zero byte inside it does.
+bool scanShortDecimal(const char* p, const char* end, ShortDecimal& n) {
     const auto at = [&] { return static_cast<uint8_t>(*p); };
     const uint8_t sign = at();
     n.negative = sign == '-';
     p += (sign == '-') | (sign == '+');
     int mantissaDigits = 0;
-    p = accumulateDigits(p, n.whole, mantissaDigits);
+    // The digits before the point, the one long run of most entries, eight a step first.
+    p = accumulateDigits(accumulateEightDigits(p, end, n.whole, mantissaDigits), n.whole, mantissaDigits);
     if (at() == '.') {
         n.hasPoint = true;
         p = accumulateDigits(p + 1, n.fraction, n.fractionDigits);
@@ -145,13 +179,17 @@ bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
 constexpr uint64_t notSure = UINT64_MAX;
 
 // whole + fraction / scale rounded to an integer, ties to even; notSure where that value
-// lies nearer than 2^-20 to a half-integer without being one.
+// lies nearer than 2^-20 to a half-integer without being one. fraction is below scale, so
+// its distance from the half, |2 fraction - scale| = |fraction - (scale - fraction)| in
+// units of 1/scale, is found in 64 bits; and for integers d and s >= 1, d * 2^19 < s
+// exactly when d <= (s - 1) / 2^19, rounded down, which cannot overflow.
 uint64_t roundedHalfEven(uint64_t whole, uint64_t fraction, uint64_t scale) {
-    const __int128 fromHalf = static_cast<__int128>(fraction) * 2 - scale;  // 2 * fraction - 1, in units of 1/scale
-    if (fromHalf == 0) return whole + (whole & 1);
-    const __int128 distance = fromHalf < 0 ? -fromHalf : fromHalf;
-    if (distance * (1 << 19) < scale) return notSure;
-    return whole + (fromHalf > 0);
+    const uint64_t rest = scale - fraction;
+    if (fraction == rest) return whole + (whole & 1);
+    const bool above = fraction > rest;
+    const uint64_t distance = above ? fraction - rest : rest - fraction;
+    if (distance <= (scale - 1) >> 19) return notSure;
+    return whole + above;
 }
 
 // The magnitude of v rounded to an integer, ties to even; notSure where v is too near a
@@ -198,9 +236,9 @@ int64_t readShortRadix(const char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(number));
 }
 
-int64_t readShortDecimal(const char* p) {
+int64_t readShortDecimal(const char* p, const char* end) {
     ShortDecimal n;
-    if (!scanShortDecimal(p, n)) return notShort;
+    if (!scanShortDecimal(p, end, n)) return notShort;
     const uint64_t magnitude = roundedMagnitude(n);
     if (magnitude > uint64_t{INT32_MAX} + n.negative) return notShort;  // notSure included
     const int64_t rounded = n.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
@@ -214,7 +252,7 @@ int64_t readShortNumber(const Text& text) {
     const char* p = text.terminated();
     while (isLeadingBlank(static_cast<uint8_t>(*p))) ++p;
     if (*p == '&') return readShortRadix(p);
-    return readShortDecimal(p);
+    return readShortDecimal(p, text.terminated() + text.length());
 }
 
 }  // namespace

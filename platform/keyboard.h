@@ -13,7 +13,7 @@ struct BiosKey {
 };
 
 // One key press (or release) as the watch sees it, before the keyboard handling; makeCode
-// is the key's scan code (platform/shared/scan_codes.h names them).
+// is the key's scan code (platform/scan_codes.h names them).
 struct KeyPress {
     uint8_t makeCode = 0;
     bool released = false;

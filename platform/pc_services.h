@@ -9,6 +9,14 @@
 
 namespace velmorique {
 
+// The BIOS model bytes: the machines whose keyboard services have no extended calls, and
+// the AT's, the model a back end reports unless it knows better.
+namespace machineModel {
+inline constexpr uint8_t pc = 0xFF;
+inline constexpr uint8_t pcJunior = 0xFD;
+inline constexpr uint8_t at = 0xFC;
+}  // namespace machineModel
+
 struct DosVersion {
     uint8_t major = 5;
     uint8_t minor = 0;
@@ -43,7 +51,7 @@ public:
     virtual void setBorder(uint8_t) {}
 
     virtual bool enhancedKeyboard() { return true; }
-    virtual uint8_t modelByte() { return 0xFC; }
+    virtual uint8_t modelByte() { return machineModel::at; }
     virtual void setInsertState(bool) {}
 };
 

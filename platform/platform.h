@@ -1,7 +1,7 @@
 #pragma once
 // The machine as the core sees it: a few narrow services, and the two things every back end
 // is handed rather than owns, the check point's attention word and the output block. The core
-// never includes a system header; the back ends (posix/, sim/, web/) implement the services.
+// never includes a system header; the back ends (posix/, sim/, web/, windows/) implement the services.
 #include "foundation/attention.h"
 #include "platform/keyboard.h"
 #include "platform/output_block.h"

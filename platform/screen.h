@@ -19,6 +19,22 @@ struct CursorShape {
 
 inline constexpr CursorShape hiddenCursor{0x20, 0};
 
+// A cell's attribute byte, laid out as the PC's colour adapter reads it: the foreground in
+// bits 0 to 3 (8 to 15 the bright colours), the background in bits 4 to 6, blink in bit 7.
+// The screen carries the byte as it is; the console builds it here and every renderer takes
+// it apart here (the page's script, platform/web/page/script/screen.js, mirrors the layout).
+struct Attribute {
+    uint8_t byte;
+
+    static constexpr uint8_t blinkBit = 0x80;
+    static constexpr Attribute of(int foreground, int background, bool blink) {
+        return {static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (blink ? blinkBit : 0))};
+    }
+    constexpr int foreground() const { return byte & 15; }
+    constexpr int background() const { return (byte >> 4) & 7; }
+    constexpr bool blinks() const { return (byte & blinkBit) != 0; }
+};
+
 struct ScreenSize {
     uint8_t rows;
     uint8_t columns;

@@ -6,7 +6,7 @@
 #include "console/prompted_input.h"
 #include "foundation/errors.h"
 #include "number/command_tail.h"
-#include "number/short_decimal.h"
+#include "number/number_reader.h"
 #include "program/bit_formatter.h"
 
 namespace velmorique {

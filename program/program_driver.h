@@ -1,5 +1,7 @@
 #pragma once
 // The program driver: the converter's whole control flow, and the program's error handler.
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "console/console.h"
@@ -17,6 +19,8 @@ inline constexpr std::string_view bannerLine =
     "16-bit pattern";
 static_assert(bannerLine.size() == 70 && bannerLine.find("16-bit") == 56);
 inline constexpr std::string_view promptText = "Dec...:  ";
+// The prompt goes out without a scan for the bytes the writer changes or counts apart.
+static_assert(std::none_of(promptText.begin(), promptText.end(), [](char c) { return static_cast<uint8_t>(c) < 14; }));
 inline constexpr std::string_view tooLargeMessage = "That number is too large";
 
 // The three colour settings the program uses, foreground on background.

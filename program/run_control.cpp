@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "foundation/errors.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique {
 

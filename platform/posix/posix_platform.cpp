@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -54,7 +55,9 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
       keys_(options.utf8),
       output_(signals_),
       input_(stdinIsTty_, signals_),
-      printer_(std::move(options.printerPath), signals_) {
+      printer_(std::move(options.printerPath), signals_),
+      handles_({stdinIsTty_, stdoutIsTty_, input_, output_, printer_, screen_, screen_, outputBlock, *this}),
+      keyTaking_(attention) {
     if (terminal_.inUse()) {
         const int resetFd = terminal_.quietScreenFd() >= 0 ? terminal_.quietScreenFd() : terminal_.screenFd();
         signals_.watchTerminal(resetFd, screen_.resetBytes(), terminal_.found());
@@ -79,7 +82,7 @@ void PosixPlatform::giveBack() noexcept {
     // Each step stands on its own: where memory has run out one may fail, and the terminal
     // is still given back.
     try {
-        if (!stdoutIsTty_) flushStandardOutput();
+        if (!stdoutIsTty_) handles_.flushStandardOutput();
     } catch (...) {}
     try {
         screen_.giveBack(true);  // what is left to draw and the terminal's last bytes, in one write
@@ -116,7 +119,7 @@ void PosixPlatform::takeSignals() {
     if (!signals_.takeArrival()) return;  // the common case costs no system call
     while (signals_.takeInterrupt()) {
         keys_.deliverBreak();
-        breakDelivered_ = true;
+        keyTaking_.breakDelivered();
     }
     if (!termination_) termination_ = signals_.termination();
     if (!terminal_.inUse()) return;
@@ -163,9 +166,10 @@ void PosixPlatform::checkTerminal() {
     const int writeError = terminal_.failedWith();
     const int readError = keys_.failedWith();
     if (writeError == 0 && readError == 0) return;
-    const std::string_view device =
-        writeError != 0 ? (stdoutIsTty_ ? "standard output" : "the terminal") : "standard input";
-    noteFailure(device, {DeviceCondition::other, writeError != 0 ? writeError : readError});
+    const HostedDevice device = writeError != 0 ? (stdoutIsTty_ ? HostedDevice::standardOutput : HostedDevice::terminal)
+                                                : HostedDevice::standardInput;
+    handles_.noteFailure(device,
+                         {DeviceCondition::other, static_cast<SystemError>(writeError != 0 ? writeError : readError)});
     terminalFailed_ = true;
     termination_ = SIGTERM;  // the run ends at once; its status is the device failure's
     attention_.raise(Attention::signal);
@@ -189,7 +193,7 @@ void PosixPlatform::fetchKeys() {
 }
 
 void PosixPlatform::pumpInput() {
-    breakDelivered_ = false;  // this check point services it
+    keyTaking_.checkpointTaken();  // this check point services a break delivered
     keys_.checkpointTaken();
     takeSignals();
     // Keys are read when the program asks for one, never between steps; a taken signal
@@ -216,51 +220,32 @@ void PosixPlatform::waitForInput() {
 bool PosixPlatform::keyWaiting() {
     takeSignals();
     checkTerminal();
-    // A signal is taken between keys, so a flood of them cannot keep the program from it.
-    if (termination_ || breakDelivered_) return false;
-    // Nor is a key read past one that made a request of the watch (Ctrl+P, Ctrl+S) before
-    // its check point: keys typed faster than the program takes them would be handled
-    // first, and the echo must begin with the key after Ctrl+P.
-    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
-    return keys_.keyWaiting();
+    return keyTaking_.keyWaiting(
+        termination_.has_value(), [&] { return keys_.keyWaiting(); }, [&] { fetchKeys(); });
 }
 
-ReadResult PosixPlatform::readStandardInput() {
-    // A read that may wait: what was written goes out first, and an output that failed
-    // says so now, not after the rest of the input.
-    if (!input_.seekable() && !input_.readable()) {
-        screen_.flush();
-        const DeviceCondition flushed = flushStandardOutput();
-        if (flushed != DeviceCondition::none) return {ReadResult::Kind::failure, 0, flushed};
+// A failure that a signal cut short has no reason of its own: the signal says why. A
+// printer that VELMORIQUE_PRINTER does not name has one, and no errno.
+bool PosixPlatform::failureWithoutError(HostedDevice device, DeviceCondition condition) {
+    return device == HostedDevice::printer && condition == DeviceCondition::characterDeviceNotReady;
+}
+
+bool PosixPlatform::readerWentAway(SystemError error) const { return error == EPIPE; }
+
+void PosixPlatform::nameFailure(HostedDevice device, SystemError error) {
+    const std::string reason =
+        error != 0 ? std::strerror(static_cast<int>(error)) : "VELMORIQUE_PRINTER names no printer";
+    failureReport_ = "velmorique: " + deviceName(device) + ": " + reason + "\n";
+}
+
+std::string PosixPlatform::deviceName(HostedDevice device) const {
+    switch (device) {
+        case HostedDevice::standardInput: return "standard input";
+        case HostedDevice::standardOutput: return "standard output";
+        case HostedDevice::printer: return printer_.name();
+        case HostedDevice::terminal: break;
     }
-    const ReadResult got = input_.read();
-    if (got.kind == ReadResult::Kind::failure) noteFailure("standard input", {got.condition, input_.failedWith()});
-    return got;
-}
-
-DeviceCondition PosixPlatform::writeOutputDevice(std::string_view bytes) {
-    if (!stdoutIsTty_) return noteFailure("standard output", {block_.write(bytes, output_), output_.failedWith()});
-    screen_.raw(bytes);
-    return DeviceCondition::none;
-}
-
-DeviceCondition PosixPlatform::flushStandardOutput() {
-    if (stdoutIsTty_) return DeviceCondition::none;  // the console's bytes are the screen's
-    return noteFailure("standard output", {block_.handOver(output_), output_.failedWith()});
-}
-
-DeviceCondition PosixPlatform::writePrinter(uint8_t byte) { return noteFailure(printer_.name(), printer_.write(byte)); }
-
-DeviceCondition PosixPlatform::noteFailure(std::string_view device, const IoResult& result) {
-    if (!result.failed() || reported_) return result.condition;
-    // A write that a signal cut short has no reason of its own: the signal says why.
-    const bool unconfiguredPrinter = result.error == 0 && result.condition == DeviceCondition::characterDeviceNotReady;
-    if (result.error == 0 && !unconfiguredPrinter) return result.condition;
-    reported_ = true;
-    if (result.error == EPIPE) return result.condition;  // the reader went away, as filters take it
-    const std::string reason = result.error != 0 ? std::strerror(result.error) : "VELMORIQUE_PRINTER names no printer";
-    failureReport_ = "velmorique: " + std::string(device) + ": " + reason + "\n";
-    return result.condition;
+    return "the terminal";
 }
 
 void PosixPlatform::reportFailure() const {

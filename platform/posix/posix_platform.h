@@ -17,6 +17,8 @@
 #include "platform/posix/terminal_keys.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminfo.h"
+#include "platform/shared/hosted_handles.h"
+#include "platform/shared/key_taking.h"
 
 namespace velmorique {
 
@@ -31,7 +33,7 @@ struct PosixOptions {
     std::optional<std::string> printerPath;
 };
 
-class PosixPlatform final : public Process, public StandardHandles, public Keyboard, private ScreenLink {
+class PosixPlatform final : public Process, public Keyboard, private ScreenLink, private FailureWords {
 public:
     static constexpr std::size_t outputBlockSize = 64 * 1024;
 
@@ -40,7 +42,7 @@ public:
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-    Platform platform() { return {*this, *this, screen_, *this, pc_, attention_, block_}; }
+    Platform platform() { return {*this, handles_, screen_, *this, pc_, attention_, block_}; }
 
     // Gives the terminal and the handles back and gives the exit status. A run that a
     // signal ended ends with it: SIGTERM and SIGHUP as status 128 + n, any other signal
@@ -51,15 +53,6 @@ public:
     Bytes commandTail() override;
     std::optional<int> terminationSignal() override;
     void shortDelay() override;
-
-    // The standard handles and the printer.
-    bool isConsole(int handle) override { return handle == 0 ? stdinIsTty_ : stdoutIsTty_; }
-    ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override { return input_.buffered(); }
-    void consumeStandardInput(std::size_t count) override { input_.consume(count); }
-    DeviceCondition writeOutputDevice(std::string_view bytes) override;
-    DeviceCondition flushStandardOutput() override;
-    DeviceCondition writePrinter(uint8_t byte) override;
 
     // The keyboard.
     bool keyWaiting() override;
@@ -91,7 +84,10 @@ private:
     // otherwise ends it as a device failure.
     void checkTerminal();
     // The first device failure, reported on standard error at the end as Unix tools do.
-    DeviceCondition noteFailure(std::string_view device, const IoResult& result);
+    bool failureWithoutError(HostedDevice device, DeviceCondition condition) override;
+    bool readerWentAway(SystemError error) const override;
+    void nameFailure(HostedDevice device, SystemError error) override;
+    std::string deviceName(HostedDevice device) const;
     void reportFailure() const;
 
     Attention& attention_;
@@ -109,11 +105,11 @@ private:
     StandardInput input_;
     Printer printer_;
     PcServices pc_;  // what a machine without the PC's own services reports
+    HostedHandles handles_;
     std::optional<int> termination_;
     bool terminalFailed_ = false;
-    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
+    KeyTaking keyTaking_;
     bool givenBack_ = false;
-    bool reported_ = false;  // the first failure with a reason of its own is the one named
     std::string failureReport_;
 };
 

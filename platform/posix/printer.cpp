@@ -25,12 +25,13 @@ void Printer::open() {
         openError_ = errno;
 }
 
-IoResult Printer::write(uint8_t byte) {
+DeviceOutcome Printer::print(uint8_t byte) {
     if (!tried_) open();
-    if (fd_ < 0) return {DeviceCondition::characterDeviceNotReady, openError_};
+    if (fd_ < 0) return {DeviceCondition::characterDeviceNotReady, static_cast<SystemError>(openError_)};
     // A printer whose reader stalls is a stalled pipe too: an interrupt ends the run.
     const Destination printer{.fd = fd_, .interruptEnds = true};
-    return writeAll(printer, std::string_view(reinterpret_cast<const char*>(&byte), 1), signals_);
+    const IoResult written = writeAll(printer, std::string_view(reinterpret_cast<const char*>(&byte), 1), signals_);
+    return {written.condition, static_cast<SystemError>(written.error)};
 }
 
 std::string Printer::name() const { return configured() ? "printer " + quotedName(*path_) : "printer"; }

@@ -7,12 +7,13 @@
 
 #include "foundation/errors.h"
 #include "platform/posix/descriptor_io.h"
+#include "platform/shared/hosted_handles.h"
 
 namespace velmorique {
 
 class Signals;
 
-class Printer {
+class Printer final : public PrinterDevice {
 public:
     Printer(std::optional<std::string> path, Signals& signals) : path_(std::move(path)), signals_(signals) {}
     ~Printer();
@@ -20,7 +21,7 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     // Without a path, or one that does not open, the printer is not ready.
-    IoResult write(uint8_t byte);
+    DeviceOutcome print(uint8_t byte) override;
     // The printer as a failure report names it: with its file, when it has one.
     std::string name() const;
     bool configured() const { return path_ && !path_->empty(); }

@@ -84,15 +84,27 @@ void onFatal(int signal) {
     raise(signal);
 }
 
-void openSelfPipe() {
-    int fds[2];
-    if (wakeReadFd >= 0 || pipe(fds) != 0) return;
-    wakeReadFd = aboveStandardHandles(fds[0]);
-    wakeWriteFd = aboveStandardHandles(fds[1]);
-    for (const int fd : {wakeReadFd, wakeWriteFd}) {
+// Both ends non-blocking and closed on exec: in the one call where the system has pipe2,
+// else set on each end after pipe. A pipe end moved above the standard handles keeps both:
+// the move asks for close-on-exec, and non-blocking belongs to the pipe end itself.
+bool openNonBlockingPipe(int (&fds)[2]) {
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+    return pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0;
+#else
+    if (pipe(fds) != 0) return false;
+    for (const int fd : fds) {
         fcntl(fd, F_SETFL, O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
+    return true;
+#endif
+}
+
+void openSelfPipe() {
+    int fds[2];
+    if (wakeReadFd >= 0 || !openNonBlockingPipe(fds)) return;
+    wakeReadFd = aboveStandardHandles(fds[0]);
+    wakeWriteFd = aboveStandardHandles(fds[1]);
 }
 
 bool takeFlag(volatile sig_atomic_t& flag) {
@@ -156,8 +168,12 @@ void Signals::ignore(int signal) {
 
 void Signals::restore() {
     for (auto f = found_.rbegin(); f != found_.rend(); ++f) sigaction(f->signal, &f->action, nullptr);
+    forget();
+}
+
+void Signals::forget() {
     found_.clear();
-    attentionWord = nullptr;
+    attentionWord = nullptr;  // the handlers no longer reach what the run owned
     resetScreenFd = -1;
     resetKeyboardFd = -1;
 }

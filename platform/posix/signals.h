@@ -18,9 +18,14 @@ class Signals {
 public:
     // Catches the interrupt and every catchable terminating signal, and ignores SIGPIPE
     // and SIGXFSZ, so a closed pipe or a file-size limit is a failed write. One instance
-    // at a time: the handlers' state is the process's.
+    // at a time: the handlers' state is the process's, and so is an instance's life: it ends
+    // as the process ends, where putting the dispositions back would change nothing anyone
+    // sees, so the end leaves the handlers in place (15 system calls fewer), cut off from
+    // the run's attention word and terminal. A signal that comes then sets a flag no one
+    // reads, as one that came a moment before would; a fault still ends the process by its
+    // own default action. restore() puts them back for a process that goes on.
     explicit Signals(Attention& attention);
-    ~Signals() { restore(); }
+    ~Signals() { forget(); }
     Signals(const Signals&) = delete;
     Signals& operator=(const Signals&) = delete;
 
@@ -56,6 +61,7 @@ private:
     // to do nothing, are caught anyway.
     void install(int signal, void (*handler)(int), bool keepIgnored = true);
     void ignore(int signal);
+    void forget();  // the dispositions found are no longer to be put back
 
     struct Found {
         int signal;

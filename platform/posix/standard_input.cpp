@@ -41,8 +41,7 @@ StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals)
     if (console || fstat(0, &info) != 0 || !S_ISREG(info.st_mode)) return;
     const off_t at = lseek(0, 0, SEEK_CUR);
     if (at < 0) return;
-    seekable_ = true;
-    block_ = ReadAheadBlock(at);
+    readAheadFrom(at);
 }
 
 bool StandardInput::readable() const {
@@ -51,7 +50,7 @@ bool StandardInput::readable() const {
 }
 
 void StandardInput::giveBackUnconsumed() {
-    if (seekable_) lseek(0, static_cast<off_t>(block_.consumedOffset()), SEEK_SET);
+    if (seekable()) lseek(0, static_cast<off_t>(block().consumedOffset()), SEEK_SET);
 }
 
 bool StandardInput::retryAfter(int error) {
@@ -65,27 +64,22 @@ ReadResult StandardInput::failure(int error) {
 }
 
 ReadResult StandardInput::fill() {
-    char* const into = block_.nextBlock();
+    char* const into = block().nextBlock();
     for (;;) {
         const ssize_t got = ::read(0, into, ReadAheadBlock::blockSize);
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (retryAfter(errno)) continue;
-            block_.filled(0);
+            block().filled(0);
             return {ReadResult::Kind::interrupted};
         }
         if (got < 0) {
-            block_.filled(0);
+            block().filled(0);
             return failure(errno);
         }
-        block_.filled(static_cast<std::size_t>(got));
+        block().filled(static_cast<std::size_t>(got));
         if (got == 0) return {ReadResult::Kind::endOfInput};
         return {ReadResult::Kind::byte};
     }
-}
-
-ReadResult StandardInput::read() {
-    if (!seekable_) return readOneByte();
-    return block_.takeOrFill([this] { return fill(); });
 }
 
 ReadResult StandardInput::readOneByte() {

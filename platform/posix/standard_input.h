@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shared/read_ahead_block.h"
+#include "platform/shared/hosted_handles.h"
 #include "platform/standard_handles.h"
 
 namespace velmorique {
@@ -18,23 +18,20 @@ class Signals;
 // file would lose the entries not yet read and feed the program its own output.
 std::optional<std::string> fileBothInputAndOutput();
 
-class StandardInput {
+class StandardInput final : public ReadAheadInput {
 public:
     StandardInput(bool console, Signals& signals);
 
-    bool seekable() const { return seekable_; }
     // Whether a read would return at once (a byte, the end, or a failure) rather than wait.
     bool readable() const;
-    ReadResult read();
-    int failedWith() const { return error_; }  // the errno of the last failed read
-    std::string_view buffered() const { return block_.buffered(); }
-    void consume(std::size_t count) { block_.consume(count); }
+    bool readMayWait() const override { return !seekable() && !readable(); }
+    SystemError failedWith() const override { return static_cast<SystemError>(error_); }
     // Sets the file offset just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
 
 private:
-    ReadResult fill();
-    ReadResult readOneByte();
+    ReadResult fill() override;
+    ReadResult readOneByte() override;
     // A read that found nothing (EINTR, or EAGAIN on a descriptor inherited non-blocking):
     // whether to try again, after waiting for data, or give the main flow its signal.
     bool retryAfter(int error);
@@ -42,8 +39,6 @@ private:
 
     Signals& signals_;
     int error_ = 0;
-    bool seekable_ = false;
-    ReadAheadBlock block_;
 };
 
 }  // namespace velmorique

@@ -4,17 +4,18 @@
 
 #include "platform/output_block.h"
 #include "platform/posix/descriptor_io.h"
+#include "platform/shared/hosted_handles.h"
 
 namespace velmorique {
 
 class Signals;
 
-class StandardOutput final : public OutputSink {
+class StandardOutput final : public RedirectedOutput {
 public:
     explicit StandardOutput(Signals& signals) : signals_(signals) {}
 
     DeviceCondition write(std::string_view bytes) override;
-    int failedWith() const { return error_; }  // the errno of the failure, 0 for none or a signal
+    SystemError failedWith() const override { return static_cast<SystemError>(error_); }  // 0 for a signal
 
 private:
     Signals& signals_;

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "platform/posix/signals.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique {
 

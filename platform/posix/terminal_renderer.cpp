@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/posix/terminal_reset.h"
+#include "platform/screen.h"
 #include "platform/shared/cp437.h"
 
 namespace velmorique {
@@ -35,14 +36,14 @@ TerminalRenderer::TerminalRenderer(RendererOptions options, int terminalRows, in
 std::string TerminalRenderer::sgr(uint8_t attribute, bool colour) {
     std::string s = "\x1b[0";
     if (colour) {
-        const int foreground = attribute & 15;
-        const int background = (attribute >> 4) & 7;
+        const int foreground = Attribute{attribute}.foreground();
+        const int background = Attribute{attribute}.background();
         s += ';';
         appendNumber(s, (foreground >= 8 ? 90 : 30) + ansiColour[foreground & 7]);
         s += ';';
         appendNumber(s, 40 + ansiColour[background]);
     }
-    if (attribute & 0x80) s += ";5";
+    if (Attribute{attribute}.blinks()) s += ";5";
     s += 'm';
     return s;
 }

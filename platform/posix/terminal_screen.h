@@ -10,6 +10,7 @@
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/screen.h"
+#include "platform/shared/hosted_handles.h"
 
 namespace velmorique {
 
@@ -26,7 +27,7 @@ protected:
     ~ScreenLink() = default;
 };
 
-class TerminalScreen final : public Screen {
+class TerminalScreen final : public Screen, public RawConsoleOutput {
 public:
     // Without a terminal (link null) nothing is drawn.
     TerminalScreen(RendererOptions options, ScreenLink* link);
@@ -47,7 +48,7 @@ public:
 
     // Bytes the system writes to the terminal itself (the beep), in the same write as the
     // operation's cells.
-    void raw(std::string_view bytes);
+    void raw(std::string_view bytes) override;
     // The program reads keys from the terminal it draws on: the keypad's mode follows.
     void readKeys();
     // The window changed size: taken up at the next takeResize.

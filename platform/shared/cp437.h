@@ -11,6 +11,26 @@ char32_t glyph(uint8_t byte);
 // The byte whose glyph is the code point; bytes 00h..1Fh and 7Fh are never returned
 // for control code points, only for their glyphs.
 std::optional<uint8_t> fromUnicode(char32_t codePoint);
+// The one UTF-8 encoder: writes the code point's sequence at out, which has room for four
+// bytes, and returns its end. Inline, as the page's text writer calls it for every glyph.
+inline char* writeUtf8(char* out, char32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
 void appendUtf8(std::string& out, char32_t codePoint);
 // The length of the UTF-8 sequence that the byte leads, or 0 for a byte that leads none
 // (a continuation byte, C0h and C1h, F5h and above).

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/keyboard.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique::keyMeaning {
 

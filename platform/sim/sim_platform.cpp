@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace velmorique {
 
@@ -69,7 +69,8 @@ void SimPlatform::enqueue(const Event& e) {
 void SimPlatform::type(std::string_view text) {
     for (const char ch : text) {
         const auto c = static_cast<uint8_t>(ch);
-        const bool ctrl = c < 0x20 && c != '\r' && c != 8 && c != 9 && c != 0x1B;
+        const bool ctrl = ascii::isControl(c) && c != ascii::carriageReturn && c != ascii::backspace &&
+                          c != ascii::tab && c != ascii::escape;
         press(KeyPress{.makeCode = scanCodeOf(c), .ctrl = ctrl}, BiosKey{c, scanCodeOf(c)});
     }
 }

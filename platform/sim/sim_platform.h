@@ -48,7 +48,7 @@ public:
     DeviceCondition inputFailure = DeviceCondition::other;
     SimDevice output;  // redirected standard output, or the console's own bytes
     SimDevice printer;
-    uint8_t model = 0xFC;
+    uint8_t model = machineModel::at;
     bool enhanced = true;
 
     void setDisplay(AdapterClass adapter, uint8_t mode, uint8_t rows, uint8_t columns, bool textMode = true,

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "platform/scan_codes.h"
 #include "platform/shared/cp437.h"
 #include "platform/shared/key_meaning.h"
-#include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 

@@ -9,20 +9,6 @@ namespace velmorique {
 
 namespace {
 
-char* writeUtf8(char* out, char32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {  // every glyph lies in the Basic Multilingual Plane
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 char* writeByte(char* out, char ch) {
     switch (const auto c = static_cast<uint8_t>(ch)) {
         case '\r':
@@ -30,7 +16,7 @@ char* writeByte(char* out, char ch) {
         case '\n':
         case 0x0C: *out = '\n'; return out + 1;
         case '\t': *out = '\t'; return out + 1;
-        default: return c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : writeUtf8(out, cp437::glyph(c));
+        default: return c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : cp437::writeUtf8(out, cp437::glyph(c));
     }
 }
 

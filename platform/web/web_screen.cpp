@@ -1,5 +1,6 @@
 #include "platform/web/web_screen.h"
 
+#include "platform/screen.h"
 #include "platform/shared/cp437.h"
 
 namespace velmorique {
@@ -26,7 +27,8 @@ std::string rowText(const Cell* cells, std::size_t count) {
 }
 
 std::size_t shownWidth(const Cell* cells, std::size_t count) {
-    while (count > 0 && cells[count - 1].character == ' ' && (cells[count - 1].attribute & 0x70) == 0) --count;
+    while (count > 0 && cells[count - 1].character == ' ' && Attribute{cells[count - 1].attribute}.background() == 0)
+        --count;
     return count;
 }
 

@@ -7,14 +7,14 @@
 namespace velmorique {
 
 namespace {
-constexpr uint8_t blinkBit = 0x80;
 constexpr unsigned scanLinesOfACell = 8;
 constexpr uint32_t smallestCursor = 25;
 }  // namespace
 
 ConsoleCell consoleCell(const Cell& cell) {
     // Every glyph of code page 437 lies in the BMP: one UTF-16 unit.
-    return {static_cast<char16_t>(cp437::glyph(cell.character)), static_cast<uint16_t>(cell.attribute & ~blinkBit)};
+    return {static_cast<char16_t>(cp437::glyph(cell.character)),
+            static_cast<uint16_t>(cell.attribute & ~Attribute::blinkBit)};
 }
 
 ConsoleCell consoleCell(const Cell& cell, uint16_t plainAttribute) {

@@ -13,11 +13,12 @@
 
 #include "platform/screen.h"
 #include "platform/shared/cell_grid.h"
+#include "platform/shared/hosted_handles.h"
 #include "platform/windows/console_cells.h"
 
 namespace velmorique {
 
-class ConsoleScreen final : public Screen {
+class ConsoleScreen final : public Screen, public RawConsoleOutput {
 public:
     // output: the console's screen buffer, or INVALID_HANDLE_VALUE for none.
     ConsoleScreen(HANDLE output, bool colour);
@@ -34,7 +35,7 @@ public:
     void flush() override;
 
     // Bytes the system writes to the console itself (the beep), after the operation's cells.
-    void raw(std::string_view bytes) { raw_.append(bytes); }
+    void raw(std::string_view bytes) override { raw_.append(bytes); }
     // The console may have changed size: looked at again at the next takeResize.
     void noteResize() { resizePending_ = present(); }
     // What is left to draw, the cursor as found, and on to a fresh line below the output.

@@ -64,14 +64,13 @@ HandleInput::HandleInput(HANDLE handle, bool console, ControlEvents& events) : h
     if (console || GetFileType(handle) != FILE_TYPE_DISK) return;
     LARGE_INTEGER at{};
     if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT)) return;
-    seekable_ = true;
-    block_ = ReadAheadBlock(at.QuadPart);
+    readAheadFrom(at.QuadPart);
 }
 
 void HandleInput::giveBackUnconsumed() {
-    if (!seekable_) return;
+    if (!seekable()) return;
     LARGE_INTEGER at{};
-    at.QuadPart = block_.consumedOffset();
+    at.QuadPart = block().consumedOffset();
     SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN);
 }
 
@@ -84,19 +83,14 @@ ReadResult HandleInput::afterFailedRead() {
 }
 
 ReadResult HandleInput::fill() {
-    char* const into = block_.nextBlock();
+    char* const into = block().nextBlock();
     DWORD got = 0;
     if (!ReadFile(handle_, into, static_cast<DWORD>(ReadAheadBlock::blockSize), &got, nullptr)) {
-        block_.filled(0);
+        block().filled(0);
         return afterFailedRead();
     }
-    block_.filled(got);
+    block().filled(got);
     return {got == 0 ? ReadResult::Kind::endOfInput : ReadResult::Kind::byte};
-}
-
-ReadResult HandleInput::read() {
-    if (!seekable_) return readOneByte();
-    return block_.takeOrFill([this] { return fill(); });
 }
 
 ReadResult HandleInput::readOneByte() {
@@ -150,10 +144,11 @@ void Printer::open() {
     if (handle_ == INVALID_HANDLE_VALUE) openError_ = GetLastError();
 }
 
-IoResult Printer::write(uint8_t byte) {
+DeviceOutcome Printer::print(uint8_t byte) {
     if (!tried_) open();
     if (handle_ == INVALID_HANDLE_VALUE) return {DeviceCondition::characterDeviceNotReady, openError_};
-    return writeAll(handle_, std::string_view(reinterpret_cast<const char*>(&byte), 1), events_);
+    const IoResult written = writeAll(handle_, std::string_view(reinterpret_cast<const char*>(&byte), 1), events_);
+    return {written.condition, written.error};
 }
 
 std::wstring Printer::name() const { return L"printer " + (path_ && !path_->empty() ? *path_ : std::wstring(L"PRN")); }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/output_block.h"
-#include "platform/shared/read_ahead_block.h"
+#include "platform/shared/hosted_handles.h"
 #include "platform/standard_handles.h"
 
 namespace velmorique {
@@ -31,39 +31,31 @@ IoResult writeAll(HANDLE handle, std::string_view bytes, ControlEvents& events);
 // The system's text for an error code, without its line end.
 std::wstring errorText(uint32_t error);
 
-class HandleInput {
+class HandleInput final : public ReadAheadInput {
 public:
     HandleInput(HANDLE handle, bool console, ControlEvents& events);
 
-    bool seekable() const { return seekable_; }
-    ReadResult read();
-    uint32_t failedWith() const { return error_; }
-    std::string_view buffered() const { return block_.buffered(); }
-    void consume(std::size_t count) { block_.consume(count); }
+    bool readMayWait() const override { return !seekable(); }
+    SystemError failedWith() const override { return error_; }
     // Sets the file pointer just after the bytes consumed, for whoever reads on.
     void giveBackUnconsumed();
 
 private:
-    ReadResult fill();
-    ReadResult readOneByte();
+    ReadResult fill() override;
+    ReadResult readOneByte() override;
     ReadResult afterFailedRead();
 
     HANDLE handle_;
     ControlEvents& events_;
     uint32_t error_ = 0;
-    bool seekable_ = false;
-    ReadAheadBlock block_;
 };
 
-class HandleOutput final : public OutputSink {
+class HandleOutput final : public RedirectedOutput {
 public:
     HandleOutput(HANDLE handle, ControlEvents& events) : handle_(handle), events_(events) {}
 
     DeviceCondition write(std::string_view bytes) override;
-    // A hand-over's condition with the system's error of the write that failed.
-    IoResult lastResultOf(DeviceCondition condition) const {
-        return {condition, condition == DeviceCondition::none ? 0 : result_.error};
-    }
+    SystemError failedWith() const override { return result_.error; }
 
 private:
     HANDLE handle_;
@@ -73,7 +65,7 @@ private:
 
 // The standard printer device: the file named by VELMORIQUE_PRINTER, else PRN, opened at
 // the first echoed byte and written byte by byte.
-class Printer {
+class Printer final : public PrinterDevice {
 public:
     Printer(std::optional<std::wstring> path, ControlEvents& events) : path_(std::move(path)), events_(events) {}
     ~Printer();
@@ -81,7 +73,7 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     // A printer that does not open is not ready.
-    IoResult write(uint8_t byte);
+    DeviceOutcome print(uint8_t byte) override;
     std::wstring name() const;  // as a failure report names it
 
 private:

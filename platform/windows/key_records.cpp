@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/scan_codes.h"
 #include "platform/shared/cp437.h"
 #include "platform/shared/key_meaning.h"
-#include "platform/shared/scan_codes.h"
 
 namespace velmorique {
 

@@ -67,7 +67,10 @@ WindowsPlatform::WindowsPlatform(WindowsOptions options, Attention& attention, O
       keys_(std_.inputIsConsole ? std_.input : consoleInput_),
       output_(std_.output, events_),
       input_(std_.input, std_.inputIsConsole, events_),
-      printer_(std::move(options.printerPath), events_) {
+      printer_(std::move(options.printerPath), events_),
+      handles_(
+          {std_.inputIsConsole, std_.outputIsConsole, input_, output_, printer_, screen_, screen_, outputBlock, *this}),
+      keyTaking_(attention) {
     // Keys typed before the start are for whoever reads them: the watch does not drain
     // them away when the program itself never reads a key.
     watchOnlyKeyboard_ = !std_.inputIsConsole && keys_.present() && !keys_.recordsWaiting();
@@ -83,7 +86,7 @@ WindowsPlatform::~WindowsPlatform() {
 void WindowsPlatform::giveBack() {
     if (givenBack_) return;
     givenBack_ = true;
-    if (!std_.outputIsConsole) flushStandardOutput();
+    if (!std_.outputIsConsole) handles_.flushStandardOutput();
     screen_.giveBack();
     keys_.giveBack();
     input_.giveBackUnconsumed();
@@ -105,7 +108,7 @@ Bytes WindowsPlatform::commandTail() {
 void WindowsPlatform::takeEvents() {
     while (const auto key = events_.takeKey()) {
         keys_.deliverControlKey(*key);
-        breakDelivered_ = true;
+        keyTaking_.breakDelivered();
     }
     if (!termination_) termination_ = events_.termination();
 }
@@ -129,7 +132,7 @@ void WindowsPlatform::fetchKeys() {
 }
 
 void WindowsPlatform::pumpInput() {
-    breakDelivered_ = false;  // this check point services it
+    keyTaking_.checkpointTaken();  // this check point services a break delivered
     takeEvents();
     // Only a keyboard that the watch alone reads is drained between steps, and at most once
     // a clock tick, since every look at the console is a call to it; the program's own keys
@@ -159,58 +162,27 @@ void WindowsPlatform::waitForInput() {
 
 bool WindowsPlatform::keyWaiting() {
     takeEvents();
-    // A control event is taken between keys, so a flood of them cannot keep the program from it.
-    if (termination_ || breakDelivered_) return false;
-    // Nor is a key taken past one that made a request of the watch (Ctrl+P, Ctrl+S) before
-    // its check point: the console hands over at once all that was typed meanwhile (a beep
-    // under wine takes a while), and the echo must begin with the key after Ctrl+P.
-    if (!keys_.keyWaiting() && !attention_.has(Attention::request)) fetchKeys();
-    return keys_.keyWaiting();
+    // The console hands over at once all that was typed meanwhile (a beep under wine takes
+    // a while): the rule keeps the keys after a watch request for after its check point.
+    return keyTaking_.keyWaiting(
+        termination_.has_value(), [&] { return keys_.keyWaiting(); }, [&] { fetchKeys(); });
 }
 
-ReadResult WindowsPlatform::readStandardInput() {
-    // A read that may wait: what was written goes out first, and an output that failed
-    // says so now, not after the rest of the input.
-    if (!input_.seekable()) {
-        screen_.flush();
-        const DeviceCondition flushed = flushStandardOutput();
-        if (flushed != DeviceCondition::none) return {ReadResult::Kind::failure, 0, flushed};
-    }
-    const ReadResult got = input_.read();
-    if (got.kind == ReadResult::Kind::failure) noteFailure(L"standard input", {got.condition, input_.failedWith()});
-    return got;
+// A write that Ctrl+C cut short while it waited for a stalled pipe ends the run, as the
+// interrupt does at a shell; one that the end of the run cut short has no reason of its own.
+bool WindowsPlatform::failureWithoutError(HostedDevice, DeviceCondition) {
+    if (!termination_ && events_.interruptPending()) termination_ = interruptSignal;
+    attention_.raise(Attention::signal);
+    return false;
 }
 
-DeviceCondition WindowsPlatform::writeOutputDevice(std::string_view bytes) {
-    if (!std_.outputIsConsole)
-        return noteFailure(L"standard output", output_.lastResultOf(block_.write(bytes, output_)));
-    screen_.raw(bytes);
-    return DeviceCondition::none;
-}
+bool WindowsPlatform::readerWentAway(SystemError error) const { return velmorique::readerWentAway(error); }
 
-DeviceCondition WindowsPlatform::flushStandardOutput() {
-    if (std_.outputIsConsole) return DeviceCondition::none;  // the console's bytes are the screen's
-    return noteFailure(L"standard output", output_.lastResultOf(block_.handOver(output_)));
-}
-
-DeviceCondition WindowsPlatform::writePrinter(uint8_t byte) {
-    return noteFailure(printer_.name(), printer_.write(byte));
-}
-
-DeviceCondition WindowsPlatform::noteFailure(const std::wstring& device, const IoResult& result) {
-    if (!result.failed()) return result.condition;
-    // A write that Ctrl+C cut short while it waited for a stalled pipe ends the run, as the
-    // interrupt does at a shell; one that the end of the run cut short has no reason of its own.
-    if (result.error == 0) {
-        if (!termination_ && events_.interruptPending()) termination_ = interruptSignal;
-        attention_.raise(Attention::signal);
-        return result.condition;
-    }
-    if (reported_) return result.condition;
-    reported_ = true;
-    if (readerWentAway(result.error)) return result.condition;  // as filters take it
-    failureReport_ = L"velmorique: " + device + L": " + errorText(result.error) + L"\r\n";
-    return result.condition;
+void WindowsPlatform::nameFailure(HostedDevice device, SystemError error) {
+    const std::wstring name = device == HostedDevice::printer         ? printer_.name()
+                              : device == HostedDevice::standardInput ? L"standard input"
+                                                                      : L"standard output";
+    failureReport_ = L"velmorique: " + name + L": " + errorText(error) + L"\r\n";
 }
 
 void WindowsPlatform::reportFailure() const {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/shared/hosted_handles.h"
+#include "platform/shared/key_taking.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/control_events.h"
@@ -30,7 +32,7 @@ struct StandardHandleSet {
     bool outputIsConsole;
 };
 
-class WindowsPlatform final : public Process, public StandardHandles, public Keyboard {
+class WindowsPlatform final : public Process, public Keyboard, private FailureWords {
 public:
     static constexpr std::size_t outputBlockSize = 64 * 1024;
 
@@ -39,7 +41,7 @@ public:
     WindowsPlatform(const WindowsPlatform&) = delete;
     WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
-    Platform platform() { return {*this, *this, screen_, *this, pc_, attention_, block_}; }
+    Platform platform() { return {*this, handles_, screen_, *this, pc_, attention_, block_}; }
 
     // Gives the console and the handles back and gives the exit status: that of the
     // program, or 128 + n for a run that a control event ended as Unix signal n would.
@@ -49,15 +51,6 @@ public:
     Bytes commandTail() override;
     std::optional<int> terminationSignal() override;
     void shortDelay() override { Sleep(50); }
-
-    // The standard handles and the printer.
-    bool isConsole(int handle) override { return handle == 0 ? std_.inputIsConsole : std_.outputIsConsole; }
-    ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override { return input_.buffered(); }
-    void consumeStandardInput(std::size_t count) override { input_.consume(count); }
-    DeviceCondition writeOutputDevice(std::string_view bytes) override;
-    DeviceCondition flushStandardOutput() override;
-    DeviceCondition writePrinter(uint8_t byte) override;
 
     // The keyboard.
     bool keyWaiting() override;
@@ -74,7 +67,9 @@ private:
     void noteResize();
     bool watchLookDue();
     // The first device failure, reported on standard error at the end (but a reader gone).
-    DeviceCondition noteFailure(const std::wstring& device, const IoResult& result);
+    bool failureWithoutError(HostedDevice device, DeviceCondition condition) override;
+    bool readerWentAway(SystemError error) const override;
+    void nameFailure(HostedDevice device, SystemError error) override;
     void reportFailure() const;
 
     Attention& attention_;
@@ -88,13 +83,13 @@ private:
     HandleOutput output_;
     HandleInput input_;
     Printer printer_;
-    PcServices pc_;           // what a machine without the PC's own services reports
+    PcServices pc_;  // what a machine without the PC's own services reports
+    HostedHandles handles_;
     bool watchOnlyKeyboard_;  // standard input is redirected: the console's keys are the watch's
     ULONGLONG lastWatchLook_ = 0;
     std::optional<int> termination_;
-    bool breakDelivered_ = false;  // a Ctrl+Break went to the watch: its check point comes first
+    KeyTaking keyTaking_;
     bool givenBack_ = false;
-    bool reported_ = false;  // the first failure is the one reported
     std::wstring failureReport_;
 };
 

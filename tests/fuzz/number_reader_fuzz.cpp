@@ -9,7 +9,6 @@
 #include "../unit/number/reference_reader.h"
 #include "foundation/errors.h"
 #include "number/number_reader.h"
-#include "number/short_decimal.h"
 
 using namespace velmorique;
 

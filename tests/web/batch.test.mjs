@@ -122,10 +122,20 @@ const noteOutputWhileRunning = (page) => page.evaluate(() => {
   }).observe(document.getElementById("stdout"), { childList: true, characterData: true, subtree: true });
 });
 
+// A key that must come while a batch runs: the page's processor slowed down, as a slow
+// phone's, so that the batch outlasts the moments the key takes to reach the page however
+// fast the program has become.
+const asOnASlowProcessor = async (page) => {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 20 });
+  return () => cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+};
+
 // The keys are pressed at once, not step by step: a batch never waits for them.
 test("a page timer keeps firing through a 100,000-entry batch, whose output grows as it comes, and Ctrl+Break ends it", async () => {
   const page = await afterARun();
   await putInTextArea(page, hundredThousand);
+  await asOnASlowProcessor(page);
   await startTimer(page);
   await noteOutputWhileRunning(page);
   await page.click("#run-text");
@@ -144,6 +154,7 @@ test("a page timer keeps firing through a 100,000-entry batch, whose output grow
 test("Pause holds a batch and shows on the status line; the next key goes on to its end", async () => {
   const page = await afterARun();
   await putInTextArea(page, hundredThousand);
+  const atFullSpeed = await asOnASlowProcessor(page);
   await page.click("#run-text");
   await page.keyboard.press("Pause");
   await page.waitForFunction(() => document.body.dataset.paused === "yes");
@@ -154,6 +165,7 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   await page.waitForTimeout(300);
   assert.equal(await page.textContent("#stdout-note"), held);  // nothing more came meanwhile
   assert.equal(await state(page), "running");
+  await atFullSpeed();
   await page.keyboard.press("a");
   assert.equal(await ended(page), 0);
   assert.doesNotMatch(await page.textContent("#status"), /Paused/);

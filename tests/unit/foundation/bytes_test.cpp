@@ -88,23 +88,31 @@ TEST(Bytes, FindsWhatTheByteLoopFinds) {
     }
 }
 
-// Every length to 40, in storage of its exact size, with the byte sought nowhere, once or
-// more, and bytes that differ from it in one bit only (the borrows of the word test).
-TEST(Bytes, ContainsByteFindsWhatTheByteLoopFinds) {
+// Every length to 40, in storage of its exact size (a read past the end shows under the
+// address sanitizer), bytes around the bound as for firstByteBelow and, now and then, the
+// byte sought or one that differs from it in one bit only (the borrows of the word test):
+// the joined scan finds what the byte loop finds.
+TEST(Bytes, FirstByteBelowOrEqualFindsWhatTheByteLoopFinds) {
     std::mt19937 rng(44);
-    for (const unsigned sought : {0u, 1u, 0x2Cu, 0x7Fu, 0x80u, 0xFFu}) {
-        for (std::size_t count = 0; count <= 40; ++count) {
-            for (int trial = 0; trial < 50; ++trial) {
-                const auto text = std::make_unique<char[]>(count);
-                bool there = false;
-                for (std::size_t i = 0; i < count; ++i) {
-                    const unsigned pick = rng() % 8;
-                    const unsigned b = pick == 0 && trial % 2 == 1 ? sought : (sought ^ (1u << (rng() % 8))) & 0xFF;
-                    text[i] = static_cast<char>(b);
-                    there = there || b == sought;
+    for (const unsigned bound : {1u, 0x20u, 0x2Du, 0x80u}) {
+        for (const unsigned sought : {0u, 0x2Cu, 0x7Fu, 0x80u, 0xFFu}) {
+            for (std::size_t count = 0; count <= 40; ++count) {
+                for (int trial = 0; trial < 50; ++trial) {
+                    const auto text = std::make_unique<char[]>(count);
+                    std::size_t expected = count;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const unsigned pick = rng() % 8;
+                        const unsigned b = pick == 0 && trial % 2 == 1 ? sought
+                                           : pick < 4                  ? (sought ^ (1u << (rng() % 8))) & 0xFF
+                                                      : static_cast<uint8_t>(byteAround(rng, bound, count));
+                        text[i] = static_cast<char>(b);
+                        if (expected == count && (b < bound || b == sought)) expected = i;
+                    }
+                    ASSERT_EQ(firstByteBelowOrEqual(text.get(), count, static_cast<uint8_t>(bound),
+                                                    static_cast<uint8_t>(sought)),
+                              expected)
+                        << "bound " << bound << ", byte " << sought << ", " << count << " bytes";
                 }
-                ASSERT_EQ(containsByte(text.get(), count, static_cast<uint8_t>(sought)), there)
-                    << "byte " << sought << ", " << count << " bytes";
             }
         }
     }

@@ -6,7 +6,6 @@
 
 #include "foundation/errors.h"
 #include "number/number_reader.h"
-#include "number/short_decimal.h"
 #include "reference_reader.h"
 
 using namespace velmorique;
@@ -276,6 +275,28 @@ TEST(NumberReaderProperty, WidenedShortcutAgreesWithTheExtendedWayAtItsEdges) {
     WidenedEdgeGenerator generator(2412);
     for (int i = 0; i < 200000; ++i) {
         const std::string entry = generator.next();
+        ASSERT_EQ(withShortcut(entry), thePlainWay(entry)) << "entry: [" << entry << "]";
+        ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+    }
+}
+
+// Runs of digits of every length to 24, whole or around a point or an exponent, with one
+// byte put in at any place that lies just outside the digits ('/', ':', bytes whose high
+// nibble is 3 or whose sum with 6 carries or lands among the digits) or is a blank, and
+// texts that end within eight bytes of a run: where the eight-digit step may take, stop or
+// run into the end.
+TEST(NumberReaderProperty, EightDigitStepsAgreeWithTheExtendedWay) {
+    std::mt19937 rng(808);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    static const char near[] = {'/', ':', ';',    '?',    '*',    ' ',    '\t',  ' ',
+                                '.', 'E', '\xfa', '\xff', '\x2a', '\xf3', '\x3f'};
+    for (int i = 0; i < 200000; ++i) {
+        std::string entry = pick(4) == 0 ? "-" : "";
+        for (int n = pick(25); n > 0; --n) entry.push_back(static_cast<char>('0' + pick(10)));
+        if (!entry.empty() && pick(2))
+            entry[static_cast<std::size_t>(pick(static_cast<int>(entry.size())))] = near[pick(15)];
+        if (pick(3) == 0) entry += pick(2) ? "." : "E";
+        for (int n = pick(3) == 0 ? pick(12) : 0; n > 0; --n) entry.push_back(static_cast<char>('0' + pick(10)));
         ASSERT_EQ(withShortcut(entry), thePlainWay(entry)) << "entry: [" << entry << "]";
         ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "program/run_control.h"
 #include "support/sim_run.h"
 

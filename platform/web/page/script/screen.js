@@ -3,6 +3,8 @@
 
 // The screen: rows of spans, one span a run of one attribute; rows scrolled off its top
 // stay in the scrollback above it.
+// The attribute byte's layout mirrors Attribute in platform/screen.h: foreground bits 0-3,
+// background bits 4-6, blink bit 7.
 function attributeClass(attribute) {
   const blink = attribute & 0x80 ? " blink" : "";
   return `f${attribute & 15} b${(attribute >> 4) & 7}${blink}`;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform//posix/key_decoder.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 using namespace velmorique;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 using namespace velmorique;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform//posix/key_decoder.h"
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/web/key_translation.h"
 #include "scripted_page.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/scan_codes.h"
+#include "platform/scan_codes.h"
 
 using namespace velmorique;
 

@@ -1,5 +1,6 @@
 #pragma once
-// The PC keyboard's scan codes by name, the one place they are written as numbers. A key's
+// The key vocabulary the core and the back ends both speak, the one place it is written as
+// numbers: the PC keyboard's scan codes and the ASCII control codes a key types. A key's
 // scan code is also the make code the keyboard watch sees for it. The BIOS reports the
 // combinations with Ctrl below as keys of their own, and the separate cursor block with
 // character E0h (extendedPrefix) before the scan code.
@@ -59,6 +60,25 @@ inline constexpr uint8_t unassigned = 0xFF;
 inline constexpr uint8_t functionKey(int n) { return static_cast<uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11); }
 }  // namespace scan
 
+// The ASCII control codes the keys and the redirected bytes carry.
+namespace ascii {
+inline constexpr uint8_t nul = 0x00;
+inline constexpr uint8_t backspace = 0x08;
+inline constexpr uint8_t tab = 0x09;
+inline constexpr uint8_t carriageReturn = 0x0D;
+inline constexpr uint8_t escape = 0x1B;
+inline constexpr uint8_t fileSeparator = 0x1C;    // Ctrl+backslash
+inline constexpr uint8_t groupSeparator = 0x1D;   // Ctrl+]
+inline constexpr uint8_t recordSeparator = 0x1E;  // Ctrl+^
+inline constexpr uint8_t unitSeparator = 0x1F;    // Ctrl+_
+inline constexpr uint8_t space = 0x20;            // the first printable character
+inline constexpr uint8_t del = 0x7F;
+
+// The control code a letter types with Ctrl held.
+inline constexpr uint8_t ctrl(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
+inline constexpr bool isControl(uint8_t c) { return c < space; }
+}  // namespace ascii
+
 // The character code the enhanced keyboard gives the separate cursor block's keys, and the
 // other one its extended services may give an extended key.
 inline constexpr uint8_t extendedPrefix = 0xE0;
@@ -70,7 +90,9 @@ inline uint8_t scanCodeOf(uint8_t c) {
     constexpr std::string_view topRow = "qwertyuiop";
     constexpr std::string_view middleRow = "asdfghjkl";
     constexpr std::string_view bottomRow = "zxcvbnm";
-    if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 13) c = static_cast<uint8_t>(c + 'a' - 1);  // Ctrl+letter
+    if (c >= ascii::ctrl('A') && c <= ascii::ctrl('Z') && c != ascii::backspace && c != ascii::tab &&
+        c != ascii::carriageReturn)
+        c = static_cast<uint8_t>(c + 'a' - 1);  // Ctrl+letter
     if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
     if (const auto i = topRow.find(static_cast<char>(c)); i != std::string_view::npos)
         return static_cast<uint8_t>(scan::q + i);
@@ -84,10 +106,10 @@ inline uint8_t scanCodeOf(uint8_t c) {
         case '-': return scan::minus;
         case '+':
         case '=': return scan::equals;
-        case 8: return scan::backspace;
-        case 9: return scan::tab;
-        case 13: return scan::enter;
-        case 0x1B: return scan::escape;
+        case ascii::backspace: return scan::backspace;
+        case ascii::tab: return scan::tab;
+        case ascii::carriageReturn: return scan::enter;
+        case ascii::escape: return scan::escape;
         case ' ': return scan::space;
         case ',': return scan::comma;
         case '.': return scan::period;
@@ -98,6 +120,6 @@ inline uint8_t scanCodeOf(uint8_t c) {
 // The scan code a glyph typed as text comes with: its key's usual one for printable
 // ASCII, 0 for any other byte, as the PC's Alt with the keypad gives it, so that it is
 // never taken for a control character or (E0h, F0h) for the prefix of an extended key.
-inline uint8_t typedGlyphScanCode(uint8_t c) { return c >= 0x20 && c < 0x7F ? scanCodeOf(c) : 0; }
+inline uint8_t typedGlyphScanCode(uint8_t c) { return c >= ascii::space && c < ascii::del ? scanCodeOf(c) : 0; }
 
 }  // namespace velmorique
