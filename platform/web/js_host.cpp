@@ -8,8 +8,9 @@
 #include "platform/shared/cp437.h"
 
 // The page object is Module.page (page.js); these are its methods, one call each.
-// Long text comes out of the module's memory through one TextDecoder over the bytes' view:
-// UTF8ToString would first look for a terminator byte by byte in JavaScript.
+// Text comes out of the module's memory through one TextDecoder over the bytes' view:
+// UTF8ToString would first look for a terminator byte by byte in JavaScript, which for
+// megabytes of a batch's output takes longer than decoding them.
 // clang-format off
 EM_JS(void, js_keep_decoder, (), { Module.utf8 = new TextDecoder(); });
 EM_JS(void, js_show_layout, (int rows, int columns), { Module.page.showLayout(rows, columns); });
@@ -34,9 +35,8 @@ EM_JS(void, js_beep, (), { Module.page.beep(); });
 EM_JS(void, js_print_text, (const char* text, int length), {
     Module.page.printText(Module.utf8.decode(HEAPU8.subarray(text, text + length)));
 });
-// Standard output is kept as its bytes, copied out; the page decodes what it draws.
 EM_JS(void, js_output_text, (const char* text, int length, int lines), {
-    Module.page.outputBytes(HEAPU8.slice(text, text + length), lines);
+    Module.page.outputText(Module.utf8.decode(HEAPU8.subarray(text, text + length)), lines);
 });
 EM_JS(int, js_take_key, (char* code, int codeSize, char* key, int keySize), {
     const e = Module.page.takeKey();

@@ -1,7 +1,6 @@
-// Paper: the printer, kept as text, and a batch run's standard output, kept as the UTF-8
-// bytes the program wrote. A long output is kept whole for its download and drawn only by
-// its last lines, as laying out megabytes would stall the page; only what is drawn or
-// downloaded is decoded, as decoding megabytes while the batch runs would slow it down.
+// Paper: the printer and a batch run's standard output, kept as text. A long output is
+// kept whole for its download and drawn only by its last lines, as laying out megabytes
+// would stall the page.
 function download(text, name) {
   const link = document.createElement("a");
   link.href = URL.createObjectURL(new Blob([text.replace(/\n/g, "\r\n")], { type: "text/plain;charset=utf-8" }));
@@ -14,28 +13,18 @@ function newlines(text) {
   for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) count++;
   return count;
 }
-// Each piece is whole UTF-8 sequences: the program hands over whole characters, and a
-// line break is one byte of its own.
-const utf8 = new TextDecoder();
-function decoded(pieces) {
-  return pieces.map((piece) => utf8.decode(piece)).join("");
-}
-// The last `count` lines and what follows them: the text after the line break before them.
 function lastLines(count) {
   const { chunks } = state.output;
-  const pieces = [];
-  let breaks = 0;
-  for (let i = chunks.length - 1; i >= 0; i--) {
-    const chunk = chunks[i];
-    for (let at = chunk.length; at > 0 && (at = chunk.lastIndexOf(10, at - 1)) >= 0;) {
-      if (++breaks > count) {
-        pieces.unshift(chunk.subarray(at + 1));
-        return decoded(pieces);
-      }
-    }
-    pieces.unshift(chunk);
+  let text = "";
+  let found = 0;
+  for (let i = chunks.length - 1; i >= 0 && found <= count; i--) {
+    text = chunks[i] + text;
+    found += newlines(chunks[i]);
   }
-  return decoded(pieces);
+  if (found <= count) return text;
+  let at = text.length;
+  for (let n = 0; n <= count; n++) at = text.lastIndexOf("\n", at - 1);
+  return text.slice(at + 1);
 }
 // With thousands separated: Intl would do, but its first call takes tens of milliseconds.
 function counted(n) {
@@ -61,8 +50,8 @@ function queueOutputDraw() {
   const wait = output.drawnAt + limits.outputDrawInterval - performance.now();
   setTimeout(() => requestAnimationFrame(drawOutput), Math.max(0, wait));
 }
-function outputBytes(bytes, lines) {
-  state.output.chunks.push(bytes);
+function outputText(text, lines) {
+  state.output.chunks.push(text);
   state.output.lines += lines;
   queueOutputDraw();
 }
@@ -74,7 +63,7 @@ function clearOutput() {
 }
 $("printer-download").addEventListener("click", () => download(el.printer.textContent, "printer.txt"));
 $("printer-clear").addEventListener("click", () => { el.printer.textContent = ""; });
-$("stdout-download").addEventListener("click", () => download(decoded(state.output.chunks), "output.txt"));
+$("stdout-download").addEventListener("click", () => download(state.output.chunks.join(""), "output.txt"));
 
 // The text area outlives a reload of the page: kept as the page is left or hidden (a
 // phone may drop a hidden page), not as it is typed into, as reading and storing

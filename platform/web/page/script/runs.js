@@ -95,7 +95,7 @@ tasks.port1.onmessage = () => {
 const page = {
   showLayout, showRow, scrollOff, showCursor, showInsertState, showIndicators, speakLine, beep,
   printText(text) { el.printer.append(text); },
-  outputBytes,
+  outputText,
   takeKey() { return noteEntry(state.keys.shift()); },
   takePastedText,
   stopPaste,
