@@ -170,7 +170,9 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   assert.equal(await ended(page), 0);
   assert.doesNotMatch(await page.textContent("#status"), /Paused/);
   assert.match(await page.textContent("#stdout-note"), /^The last 300 of 300,002 lines/);
-  assert.ok((await output(page)).endsWith(lastOfTheHundredThousand));
+  const shown = await output(page);
+  assert.ok(shown.endsWith(lastOfTheHundredThousand));
+  assert.equal(shown.split("\n").length, 301, "the last 300 lines and the prompt after them");
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#stdout-download")]);
   assert.equal((await readFile(await download.path(), "utf8")).split("\r\n").length, 300003);  // every line
   await page.close();
