@@ -1,9 +1,11 @@
 // The page's batch speed beside the native program's, in one run on one machine: the same
 // entries (about 1 MB) from a file into a file for the native binary, and through the
-// page's text area into its standard output panel for the page in headless Chromium. It
-// prints the best time of each and their ratio, the first run in a fresh page as well,
-// and while the page ran: the longest task the browser reported and the longest gap of a
-// 10 ms timer.
+// page's text area into its standard output panel for the page in headless Chromium. Each
+// page is fresh (a context of its own, nothing compiled or cached) and runs the batch twice:
+// its first run is a fresh page's, its second one of a page that has run before. It prints
+// the best native time, the median of each kind of page run and its ratio to the native
+// time, and while the page ran: the longest task the browser reported and the longest gap
+// of a 10 ms timer.
 //   node bench/web_batch_bench.mjs NATIVE_BINARY ENTRIES_FILE     (bench/web_batch_bench.sh sets it up)
 import { spawnSync } from "node:child_process";
 import { closeSync, openSync, readFileSync } from "node:fs";
@@ -27,10 +29,7 @@ function nativeMilliseconds() {
   return took;
 }
 
-async function pageRun(browser, url) {
-  const page = await browser.newPage();
-  await page.goto(`${url}?0`);
-  await page.waitForFunction(() => document.body.dataset.state === "ended");
+async function batchRun(page) {
   await page.evaluate((text) => { document.getElementById("stdin").value = text; }, input.replace(/\r\n/g, "\n"));
   // The text area lays out its megabyte once, as it would have when the user put it there.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -57,26 +56,49 @@ async function pageRun(browser, url) {
     }).observe(document.body, { attributes: true, attributeFilter: ["data-state"] });
   }));
   const lines = await page.evaluate(() => document.getElementById("stdout-note").textContent);
-  await page.close();
   return { ...measured, lines };
+}
+
+async function pageRuns(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(`${url}?0`);
+  await page.waitForFunction(() => document.body.dataset.state === "ended");
+  const fresh = await batchRun(page);
+  const again = await batchRun(page);
+  await page.close();
+  return { fresh, again };
 }
 
 const nativeTimes = [];
 for (let i = 0; i < runs; i++) nativeTimes.push(nativeMilliseconds());
 const browser = await launch();
 const server = await serve();
-const pageRuns = [];
-for (let i = 0; i < Math.max(3, Math.ceil(runs / 2)); i++) pageRuns.push(await pageRun(browser, server.url));
+const fresh = [];
+const again = [];
+for (let i = 0; i < Math.max(3, runs); i++) {
+  const both = await pageRuns(browser, server.url);
+  fresh.push(both.fresh);
+  again.push(both.again);
+}
 await browser.close();
 await server.close();
 for (let i = 0; i < runs; i++) nativeTimes.push(nativeMilliseconds());  // before and after: the machine is shared
 
 const nativeBest = Math.min(...nativeTimes);
-const pageBest = Math.min(...pageRuns.map((r) => r.took));
+const median = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
-console.log(`entries: ${input.split("\r\n").length - 1} lines, ${input.length} bytes; ${pageRuns[0].lines}`);
+const times = (list) => list.map((r) => r.took.toFixed(0)).join(" ");
+const all = [...fresh, ...again];
+console.log(`entries: ${input.split("\r\n").length - 1} lines, ${input.length} bytes; ${fresh[0].lines}`);
 console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}`);
-console.log(`page, best of ${pageRuns.length} fresh pages: ${fmt(pageBest)}   first: ${fmt(pageRuns[0].took)}`);
-console.log(`page / native: best ${(pageBest / nativeBest).toFixed(2)}   first ${(pageRuns[0].took / nativeBest).toFixed(2)}`);
-console.log(`while the page ran: longest task reported ${fmt(Math.max(...pageRuns.map((r) => r.longestTask)))}` +
-            ` (tasks under 50 ms are not reported), longest gap of a 10 ms timer ${fmt(Math.max(...pageRuns.map((r) => r.longestGap)))}`);
+for (const [name, list] of [["fresh page", fresh], ["page run before", again]]) {
+  const middle = median(list.map((r) => r.took));
+  console.log(`${name}, median of ${list.length}: ${fmt(middle)} = ${(middle / nativeBest).toFixed(2)} x native` +
+              `   (runs: ${times(list)} ms)`);
+}
+console.log(`while the page ran: longest task reported ${fmt(Math.max(...all.map((r) => r.longestTask)))}` +
+            ` (tasks under 50 ms are not reported), longest gap of a 10 ms timer ${fmt(Math.max(...all.map((r) => r.longestGap)))}`);

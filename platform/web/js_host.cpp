@@ -8,7 +8,11 @@
 #include "platform/shared/cp437.h"
 
 // The page object is Module.page (page.js); these are its methods, one call each.
+// Text comes out of the module's memory through one TextDecoder over the bytes' view:
+// UTF8ToString would first look for a terminator byte by byte in JavaScript, which for
+// megabytes of a batch's output takes longer than decoding them.
 // clang-format off
+EM_JS(void, js_keep_decoder, (), { Module.utf8 = new TextDecoder(); });
 EM_JS(void, js_show_layout, (int rows, int columns), { Module.page.showLayout(rows, columns); });
 EM_JS(void, js_show_row, (int row, const uint32_t* segments, int count), {
     const list = [];
@@ -28,9 +32,11 @@ EM_JS(void, js_show_indicators, (int paused, int printerEcho), {
 });
 EM_JS(void, js_speak_line, (const char* text, int length), { Module.page.speakLine(UTF8ToString(text, length)); });
 EM_JS(void, js_beep, (), { Module.page.beep(); });
-EM_JS(void, js_print_text, (const char* text, int length), { Module.page.printText(UTF8ToString(text, length)); });
+EM_JS(void, js_print_text, (const char* text, int length), {
+    Module.page.printText(Module.utf8.decode(HEAPU8.subarray(text, text + length)));
+});
 EM_JS(void, js_output_text, (const char* text, int length, int lines), {
-    Module.page.outputText(UTF8ToString(text, length), lines);
+    Module.page.outputText(Module.utf8.decode(HEAPU8.subarray(text, text + length)), lines);
 });
 EM_JS(int, js_take_key, (char* code, int codeSize, char* key, int keySize), {
     const e = Module.page.takeKey();
@@ -51,21 +57,23 @@ EM_ASYNC_JS(void, js_sleep, (int milliseconds), { await new Promise(resolve => s
 EM_ASYNC_JS(void, js_yield_to_page, (), { await Module.page.nextTask(); });
 EM_ASYNC_JS(void, js_wait_for_run, (), { await Module.page.runWanted(); });
 EM_JS(int, js_take_run, (), {
-    const run = Module.page.takeRun();
-    // Text goes in as UTF-8, a file as its bytes; either is copied into the program once.
-    run.bytes = typeof run.input === "string" ? new TextEncoder().encode(run.input) : run.input;
-    return lengthBytesUTF8(run.query);
+    return lengthBytesUTF8(Module.page.takeRun().query);
 });
 EM_JS(void, js_run_query, (char* query, int size), { stringToUTF8(Module.page.currentRun().query, query, size); });
+// Room for the run's input: a file's bytes, or text as UTF-8, at most three bytes a UTF-16
+// unit (a pair makes four).
 EM_JS(int, js_run_input_size, (), {
-    const bytes = Module.page.currentRun().bytes;
-    return bytes === null ? -1 : bytes.length;
+    const input = Module.page.currentRun().input;
+    if (input === null) return -1;
+    return typeof input === "string" ? 3 * input.length : input.length;
 });
 EM_JS(int, js_run_input_is_text, (), { return typeof Module.page.currentRun().input === "string" ? 1 : 0; });
-EM_JS(void, js_run_input, (char* bytes), {
-    const run = Module.page.currentRun();
-    HEAPU8.set(run.bytes, bytes);
-    run.bytes = undefined;  // copied: the page need not keep it
+// Text is encoded straight into the program's memory, a file copied there: either once.
+EM_JS(int, js_run_input, (char* bytes, int size), {
+    const input = Module.page.currentRun().input;
+    if (typeof input === "string") return new TextEncoder().encodeInto(input, HEAPU8.subarray(bytes, bytes + size)).written;
+    HEAPU8.set(input, bytes);
+    return input.length;
 });
 EM_JS(void, js_show_command_line, (const char* tail, int length, int columns), {
     Module.page.showCommandLine(UTF8ToString(tail, length), columns);
@@ -100,6 +108,8 @@ std::optional<BrowserKey> takeEvent() {
     return BrowserKey{code, key, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
 }
 }  // namespace
+
+JsHost::JsHost() { js_keep_decoder(); }
 
 void JsHost::showLayout(uint8_t rows, uint8_t columns) { js_show_layout(rows, columns); }
 void JsHost::showRow(uint8_t row, std::span<const RowSegment> segments) { showSegments(row, segments); }
@@ -140,7 +150,7 @@ RunRequest JsHost::nextRun() {
     RunRequest request = requestFromQuery(query);
     if (const int size = js_run_input_size(); size >= 0) {
         std::string input(static_cast<std::size_t>(size), '\0');
-        js_run_input(input.data());
+        input.resize(static_cast<std::size_t>(js_run_input(input.data(), size)));
         request.standardInput = js_run_input_is_text() ? standardInputFromText(input) : input;
         js_yield_to_page();  // taking megabytes in took time of its own: the run's slices start afresh
     }

@@ -12,6 +12,8 @@ namespace velmorique {
 
 class JsHost final : public WebHost {
 public:
+    JsHost();
+
     void showLayout(uint8_t rows, uint8_t columns) override;
     void showRow(uint8_t row, std::span<const RowSegment> segments) override;
     void scrollOff(std::span<const RowSegment> segments) override;

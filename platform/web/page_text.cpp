@@ -1,6 +1,7 @@
 #include "platform/web/page_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/shared/cp437.h"
 
@@ -8,20 +9,45 @@ namespace velmorique {
 
 namespace {
 
-// Writes the text at out, which has room for three bytes a byte, and returns its end. It
-// stays out of line and holds nothing to destroy: in a browser build a call made while a
-// string is alive goes through an exception trampoline in JavaScript, which would cost
-// more than the glyph itself, and a long batch writes millions of them.
+char* writeByte(char* out, char ch) {
+    switch (const auto c = static_cast<uint8_t>(ch)) {
+        case '\r':
+        case 0x07: return out;
+        case '\n':
+        case 0x0C: *out = '\n'; return out + 1;
+        case '\t': *out = '\t'; return out + 1;
+        default: return c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : cp437::writeUtf8(out, cp437::glyph(c));
+    }
+}
+
+// Whether each of the word's eight bytes is printable ASCII (20h..7Eh), which stands for
+// itself: a byte with its high bit set, one below 20h (which borrows) and 7Fh (which
+// carries into its high bit) each leave a high bit set.
+bool allPrintable(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highBits = 0x8080808080808080;
+    return ((word | (word - 0x20 * ones) | (word + ones)) & highBits) == 0;
+}
+
+// Writes the text at out, which has room for three bytes a byte, and returns its end. A
+// batch's output is millions of bytes, nearly all of them printable ASCII: they are copied
+// eight at a time, and only the others are looked at one by one. It stays out of line and
+// holds nothing to destroy: in a browser build a call made while a string is alive goes
+// through an exception trampoline in JavaScript, which would cost more than the text.
 [[gnu::noinline]] char* writePageText(char* out, std::string_view bytes) {
-    for (const char ch : bytes) {
-        switch (const auto c = static_cast<uint8_t>(ch)) {
-            case '\r':
-            case 0x07: break;
-            case '\n':
-            case 0x0C: *out++ = '\n'; break;
-            case '\t': *out++ = '\t'; break;
-            default: out = c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : cp437::writeUtf8(out, cp437::glyph(c)); break;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        uint64_t word;
+        if (bytes.size() - at >= sizeof word) {
+            std::memcpy(&word, bytes.data() + at, sizeof word);
+            if (allPrintable(word)) {
+                std::memcpy(out, &word, sizeof word);
+                out += sizeof word;
+                at += sizeof word;
+                continue;
+            }
         }
+        out = writeByte(out, bytes[at++]);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/web/run_request.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,33 @@ std::vector<std::string_view> parts(std::string_view query) {
     }
 }
 
+// Whether the word's eight bytes are ASCII with no line break among them: bytes that stand
+// for themselves. (A byte that equals the one looked for is zero after the exclusive or,
+// and only a zero byte, borrowing, sets its high bit there.)
+bool plainAscii(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highBits = 0x8080808080808080;
+    const auto zeroByte = [](uint64_t v) { return ((v - ones) & ~v & highBits) != 0; };
+    return (word & highBits) == 0 && !zeroByte(word ^ ('\n' * ones)) && !zeroByte(word ^ ('\r' * ones));
+}
+
 // Writes the text's lines at out, which has room for two bytes a byte and a last CR LF,
-// and returns their end. Out of line and holding nothing to destroy, as the page text's
-// writer, for the same reason: the text area may hold megabytes.
+// and returns their end; words of plain ASCII are copied whole. Out of line and holding
+// nothing to destroy, as the page text's writer, for the same reason: the text area may
+// hold megabytes.
 [[gnu::noinline]] char* writeInputLines(char* out, std::string_view utf8) {
     const char* const start = out;
     for (std::size_t i = 0; i < utf8.size();) {
+        uint64_t word;
+        if (utf8.size() - i >= sizeof word) {
+            std::memcpy(&word, utf8.data() + i, sizeof word);
+            if (plainAscii(word)) {
+                std::memcpy(out, &word, sizeof word);
+                out += sizeof word;
+                i += sizeof word;
+                continue;
+            }
+        }
         const char c = utf8[i];
         if (c == '\r' || c == '\n') {
             i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;

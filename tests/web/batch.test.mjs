@@ -29,6 +29,18 @@ test("the text area's lines are the entries, the output shown as text", async ()
   await page.close();
 });
 
+// Text beyond ASCII takes more bytes than characters on its way in: a character of two
+// bytes, one of three, a pair of UTF-16 units with no PC byte, each in its own entry.
+test("the text area's characters beyond ASCII reach the program as PC bytes", async () => {
+  const page = await afterARun();
+  await page.fill("#stdin", "é 5\n€\n\u{1F600}\n1000");
+  await page.click("#run-text");
+  assert.equal(await ended(page), 0);
+  assert.equal(await output(page), `${banner}\n\nDec...:  é 5\n00000000 00000000\n\nDec...:  ?\n00000000 00000000\n\n` +
+                                   `Dec...:  ?\n00000000 00000000\n\nDec...:  1000\n00000011 11101000\n\nDec...:  `);
+  await page.close();
+});
+
 test("a chosen file and a dropped file are read byte for byte", async () => {
   const page = await afterARun();
   await page.setInputFiles("#stdin-file", { name: "in.txt", mimeType: "text/plain", buffer: Buffer.from("1000\r\n-1\r\n") });
@@ -158,7 +170,9 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   assert.equal(await ended(page), 0);
   assert.doesNotMatch(await page.textContent("#status"), /Paused/);
   assert.match(await page.textContent("#stdout-note"), /^The last 300 of 300,002 lines/);
-  assert.ok((await output(page)).endsWith(lastOfTheHundredThousand));
+  const shown = await output(page);
+  assert.ok(shown.endsWith(lastOfTheHundredThousand));
+  assert.equal(shown.split("\n").length, 301, "the last 300 lines and the prompt after them");
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#stdout-download")]);
   assert.equal((await readFile(await download.path(), "utf8")).split("\r\n").length, 300003);  // every line
   await page.close();

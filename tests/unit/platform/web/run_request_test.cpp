@@ -47,3 +47,21 @@ TEST(RunRequest, TextAreaLinesEndInCrLf) {
     EXPECT_EQ(standardInputFromText("\xff\xe2\x82"), "???\r\n");  // malformed or cut short: one '?' a byte
     EXPECT_EQ(standardInputFromText("\xe2\x82\xac\xe2\x96\x88"), "?\xdb\r\n");  // no byte for the euro; a block
 }
+
+// Plain ASCII is copied eight bytes at a time: a line break or a byte of a longer sequence
+// at any place of a word still gets its own meaning.
+TEST(StandardInputFromText, EveryByteOfAWordIsLookedAt) {
+    const struct {
+        std::string text;
+        std::string bytes;
+    } cases[] = {{"\n", "\r\n"},   {"\r", "\r\n"},   {"\r\n", "\r\n"}, {"\xc3\xa9", "\x82"}, {"\xff", "?"},
+                 {"\x0b", "\x0b"}, {"\x0c", "\x0c"}, {"\x0e", "\x0e"}, {"\x7f", "\x7f"}};
+    const std::string plain = "0123456789abcdefghij";  // two words and a tail
+    for (const auto& c : cases)
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + c.text + plain.substr(at + 1);
+            std::string bytes = plain.substr(0, at) + c.bytes + plain.substr(at + 1);
+            if (!bytes.ends_with('\n')) bytes += "\r\n";  // the last line ended, unless it was
+            EXPECT_EQ(standardInputFromText(text), bytes) << "at " << at << ": " << c.text;
+        }
+}
