@@ -1,9 +1,9 @@
 #include "platform/web/page_text.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/shared/cp437.h"
+#include "platform/web/plain_words.h"
 
 namespace velmorique {
 
@@ -35,20 +35,8 @@ bool allPrintable(uint64_t word) {
 // holds nothing to destroy: in a browser build a call made while a string is alive goes
 // through an exception trampoline in JavaScript, which would cost more than the text.
 [[gnu::noinline]] char* writePageText(char* out, std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        uint64_t word;
-        if (bytes.size() - at >= sizeof word) {
-            std::memcpy(&word, bytes.data() + at, sizeof word);
-            if (allPrintable(word)) {
-                std::memcpy(out, &word, sizeof word);
-                out += sizeof word;
-                at += sizeof word;
-                continue;
-            }
-        }
+    for (std::size_t at = 0; (at = copyPlainWords(out, bytes, at, allPrintable)) < bytes.size();)
         out = writeByte(out, bytes[at++]);
-    }
     return out;
 }
 

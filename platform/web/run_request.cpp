@@ -1,11 +1,11 @@
 #include "platform/web/run_request.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/shared/cp437.h"
+#include "platform/web/plain_words.h"
 
 namespace velmorique {
 
@@ -60,17 +60,7 @@ bool plainAscii(uint64_t word) {
 // hold megabytes.
 [[gnu::noinline]] char* writeInputLines(char* out, std::string_view utf8) {
     const char* const start = out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        uint64_t word;
-        if (utf8.size() - i >= sizeof word) {
-            std::memcpy(&word, utf8.data() + i, sizeof word);
-            if (plainAscii(word)) {
-                std::memcpy(out, &word, sizeof word);
-                out += sizeof word;
-                i += sizeof word;
-                continue;
-            }
-        }
+    for (std::size_t i = 0; (i = copyPlainWords(out, utf8, i, plainAscii)) < utf8.size();) {
         const char c = utf8[i];
         if (c == '\r' || c == '\n') {
             i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
