@@ -30,17 +30,59 @@ function(velmorique_layer_root target)
   endif()
 endfunction()
 
+# In the browser every layer is built twice, once for each of the page's two modules: with
+# JavaScript-based exceptions for the one that waits by Asyncify (velmorique_<name>), and
+# with wasm exceptions for the one that waits by JavaScript Promise Integration
+# (velmorique_<name>_jspi), which cannot suspend through the JavaScript frames that the
+# other kind of exceptions puts around calls. Natively, once.
+if(EMSCRIPTEN)
+  set(velmorique_exception_variants "_asyncify;_jspi")
+else()
+  set(velmorique_exception_variants "_native")
+endif()
+
+# The target name of a layer (or of the page) in a variant: the Asyncify and the native
+# variants keep the plain name.
+function(velmorique_variant_name out name variant)
+  if(variant STREQUAL "_jspi")
+    set(${out} ${name}_jspi PARENT_SCOPE)
+  else()
+    set(${out} ${name} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The compiler's exception option of a variant.
+function(velmorique_exception_option out variant)
+  if(variant STREQUAL "_jspi")
+    set(${out} -fwasm-exceptions PARENT_SCOPE)
+  elseif(variant STREQUAL "_asyncify")
+    set(${out} -fexceptions PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # velmorique_layer(name [INTERFACE] SOURCES ... SEES ... LINKS ...): the library
-# velmorique_<name>, which links the layers below it and sees only what SEES names.
+# velmorique_<name>, which links the layers below it and sees only what SEES names; in the
+# browser velmorique_<name>_jspi beside it, linking the _jspi layers.
 function(velmorique_layer name)
   cmake_parse_arguments(LAYER "INTERFACE" "" "SOURCES;SEES;LINKS" ${ARGN})
-  set(target velmorique_${name})
-  if(LAYER_INTERFACE)
-    add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${LAYER_LINKS})
-  else()
-    add_library(${target} STATIC ${LAYER_SOURCES})
-    target_link_libraries(${target} PUBLIC ${LAYER_LINKS})
-  endif()
-  velmorique_layer_root(${target} ${LAYER_SEES})
+  foreach(variant IN LISTS velmorique_exception_variants)
+    velmorique_variant_name(target velmorique_${name} ${variant})
+    set(links "")
+    foreach(link IN LISTS LAYER_LINKS)
+      velmorique_variant_name(linked ${link} ${variant})
+      list(APPEND links ${linked})
+    endforeach()
+    if(LAYER_INTERFACE)
+      add_library(${target} INTERFACE)
+      target_link_libraries(${target} INTERFACE ${links})
+    else()
+      add_library(${target} STATIC ${LAYER_SOURCES})
+      target_link_libraries(${target} PUBLIC ${links})
+      velmorique_exception_option(exceptions ${variant})
+      target_compile_options(${target} PRIVATE ${exceptions})
+    endif()
+    velmorique_layer_root(${target} ${LAYER_SEES})
+  endforeach()
 endfunction()

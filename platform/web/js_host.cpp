@@ -11,6 +11,15 @@
 // Text comes out of the module's memory through one TextDecoder over the bytes' view:
 // UTF8ToString would first look for a terminator byte by byte in JavaScript, which for
 // megabytes of a batch's output takes longer than decoding them.
+// A wait gives the module the page's Promise to wait for. With JavaScript Promise
+// Integration the import is wrapped in WebAssembly.Suspending (promise_integration.js), and
+// the browser suspends the module until the Promise settles; with Asyncify the module
+// unwinds its stack and rewinds it then.
+#ifdef VELMORIQUE_PROMISE_INTEGRATION
+#define VELMORIQUE_WAIT_JS(name, params, ...) EM_JS(void, name, params, { return (async () => __VA_ARGS__)(); })
+#else
+#define VELMORIQUE_WAIT_JS(name, params, ...) EM_ASYNC_JS(void, name, params, __VA_ARGS__)
+#endif
 // clang-format off
 EM_JS(void, js_keep_decoder, (), { Module.utf8 = new TextDecoder(); });
 EM_JS(void, js_show_layout, (int rows, int columns), { Module.page.showLayout(rows, columns); });
@@ -51,11 +60,11 @@ EM_JS(int, js_take_pasted_text, (char* text, int size, int most), {
     return lengthBytesUTF8(piece);
 });
 EM_JS(void, js_stop_paste, (const char* untyped, int length), { Module.page.stopPaste(UTF8ToString(untyped, length)); });
-EM_ASYNC_JS(void, js_wait_for_key, (int pastedKeysCount), { await Module.page.keyQueued(pastedKeysCount !== 0); });
+VELMORIQUE_WAIT_JS(js_wait_for_key, (int pastedKeysCount), { await Module.page.keyQueued(pastedKeysCount !== 0); });
 EM_JS(int, js_stop_wanted, (), { return Module.page.stopWanted() ? 1 : 0; });
-EM_ASYNC_JS(void, js_sleep, (int milliseconds), { await new Promise(resolve => setTimeout(resolve, milliseconds)); });
-EM_ASYNC_JS(void, js_yield_to_page, (), { await Module.page.nextTask(); });
-EM_ASYNC_JS(void, js_wait_for_run, (), { await Module.page.runWanted(); });
+VELMORIQUE_WAIT_JS(js_sleep, (int milliseconds), { await new Promise(resolve => setTimeout(resolve, milliseconds)); });
+VELMORIQUE_WAIT_JS(js_yield_to_page, (), { await Module.page.nextTask(); });
+VELMORIQUE_WAIT_JS(js_wait_for_run, (), { await Module.page.runWanted(); });
 EM_JS(int, js_take_run, (), {
     return lengthBytesUTF8(Module.page.takeRun().query);
 });

@@ -142,11 +142,37 @@ const page = {
   runEnded,
 };
 
+// The program comes in two builds of the same code. Where the browser can suspend a module
+// at a wait (JavaScript Promise Integration) and has wasm exceptions, the page loads the
+// one that leaves its waiting to the browser; elsewhere the one that unwinds and rewinds its
+// own stack at each wait (Asyncify), slower, since every call on the way to a wait pays for
+// it. The smallest module that catches a wasm exception shows whether the browser has them
+// in the form the compiler writes.
+const catchingModule = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0,
+                                       10, 8, 1, 6, 0, 6, 0x40, 0x19, 0x0b, 0x0b]);
+function programBuild() {
+  const suspends = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
+  return suspends && WebAssembly.validate(catchingModule) ? "jspi" : "asyncify";
+}
+function programFailed(error) {
+  setRunStatus(`The program could not go on: ${error}`);
+}
+page.moduleFailed = programFailed;  // a fault inside the suspending build's run (promise_integration.js)
+function startProgram() {
+  const build = programBuild();
+  document.documentElement.dataset.program = build;  // which build runs, for the tests
+  const script = document.createElement("script");
+  script.src = `velmorique-${build}.js`;
+  script.addEventListener("load", () => {
+    createVelmorique({ page }).catch((error) => setRunStatus(`The program could not start: ${error}`));
+  });
+  script.addEventListener("error", () => setRunStatus("The program could not be loaded."));
+  document.body.append(script);
+}
+
 state.wanted = firstRun();
 showLayout(25, 80);
 focusKeyboard();
-createVelmorique({ page }).catch((error) => {
-  setRunStatus(`The program could not start: ${error}`);
-});
+startProgram();
 if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
   window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
