@@ -10,7 +10,7 @@ import { ended, newPage, pageDir, serve, session, waitForRow } from "./harness.m
 
 const shared = session();
 
-test("served, the page is installable and, once loaded, works with its server gone", async () => {
+test("served, the page is installable and, once loaded, works with its server gone, in either build of the program", async () => {
   const server = await serve();  // its own, to take away
   const page = await newPage(shared);
   await page.goto(server.url);
@@ -31,6 +31,13 @@ test("served, the page is installable and, once loaded, works with its server go
   await waitForRow(page, 3, "00000011 11101000");
   await page.goto(server.url);
   await waitForRow(page, 3, "Dec...:");
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.program), "jspi");
+  // The other build was kept too, for a browser that cannot suspend a module.
+  await page.addInitScript(() => { delete WebAssembly.Suspending; });
+  await page.goto(`${server.url}?1000`);
+  assert.equal(await ended(page), 0);
+  await waitForRow(page, 3, "00000011 11101000");
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.program), "asyncify");
   await page.close();
 });
 
