@@ -16,7 +16,7 @@
 // the browser suspends the module until the Promise settles; with Asyncify the module
 // unwinds its stack and rewinds it then.
 #ifdef VELMORIQUE_PROMISE_INTEGRATION
-#define VELMORIQUE_WAIT_JS(name, params, ...) EM_JS(void, name, params, { return (async () => __VA_ARGS__)(); })
+#define VELMORIQUE_WAIT_JS(name, params, ...) EM_JS(void, name, params, { return (async() = > __VA_ARGS__)(); })
 #else
 #define VELMORIQUE_WAIT_JS(name, params, ...) EM_ASYNC_JS(void, name, params, __VA_ARGS__)
 #endif

@@ -20,22 +20,23 @@ char* writeByte(char* out, char ch) {
     }
 }
 
-// Whether each of the word's eight bytes is printable ASCII (20h..7Eh), which stands for
-// itself: a byte with its high bit set, one below 20h (which borrows) and 7Fh (which
-// carries into its high bit) each leave a high bit set.
-bool allPrintable(uint64_t word) {
+// The word's bytes that are not printable ASCII (20h..7Eh), which stands for itself: a
+// byte with its high bit set, one below 20h (which borrows) and 7Fh (which carries into its
+// high bit) each leave their high bit set.
+uint64_t unprintableBytes(uint64_t word) {
     constexpr uint64_t ones = 0x0101010101010101;
     constexpr uint64_t highBits = 0x8080808080808080;
-    return ((word | (word - 0x20 * ones) | (word + ones)) & highBits) == 0;
+    return (word | (word - 0x20 * ones) | (word + ones)) & highBits;
 }
 
 // Writes the text at out, which has room for three bytes a byte, and returns its end. A
 // batch's output is millions of bytes, nearly all of them printable ASCII: they are copied
-// eight at a time, and only the others are looked at one by one. It stays out of line and
+// eight at a time, and only the others are looked at one by one. Three bytes a byte leave
+// room for the whole words the copy stores. It stays out of line and
 // holds nothing to destroy: in a browser build a call made while a string is alive goes
 // through an exception trampoline in JavaScript, which would cost more than the text.
 [[gnu::noinline]] char* writePageText(char* out, std::string_view bytes) {
-    for (std::size_t at = 0; (at = copyPlainWords(out, bytes, at, allPrintable)) < bytes.size();)
+    for (std::size_t at = 0; (at = copyPlainWords(out, bytes, at, unprintableBytes)) < bytes.size();)
         out = writeByte(out, bytes[at++]);
     return out;
 }

@@ -44,14 +44,14 @@ std::vector<std::string_view> parts(std::string_view query) {
     }
 }
 
-// Whether the word's eight bytes are ASCII with no line break among them: bytes that stand
-// for themselves. (A byte that equals the one looked for is zero after the exclusive or,
-// and only a zero byte, borrowing, sets its high bit there.)
-bool plainAscii(uint64_t word) {
+// The word's bytes that do not stand for themselves: those beyond ASCII and the line
+// breaks. (A byte that equals the one looked for is zero after the exclusive or, and a
+// zero byte, borrowing, sets its high bit there; the borrow may mark bytes above it too.)
+uint64_t unplainBytes(uint64_t word) {
     constexpr uint64_t ones = 0x0101010101010101;
     constexpr uint64_t highBits = 0x8080808080808080;
-    const auto zeroByte = [](uint64_t v) { return ((v - ones) & ~v & highBits) != 0; };
-    return (word & highBits) == 0 && !zeroByte(word ^ ('\n' * ones)) && !zeroByte(word ^ ('\r' * ones));
+    const auto zeroBytes = [](uint64_t v) { return (v - ones) & ~v & highBits; };
+    return (word & highBits) | zeroBytes(word ^ ('\n' * ones)) | zeroBytes(word ^ ('\r' * ones));
 }
 
 // Writes the text's lines at out, which has room for two bytes a byte and a last CR LF,
@@ -60,7 +60,7 @@ bool plainAscii(uint64_t word) {
 // hold megabytes.
 [[gnu::noinline]] char* writeInputLines(char* out, std::string_view utf8) {
     const char* const start = out;
-    for (std::size_t i = 0; (i = copyPlainWords(out, utf8, i, plainAscii)) < utf8.size();) {
+    for (std::size_t i = 0; (i = copyPlainWords(out, utf8, i, unplainBytes)) < utf8.size();) {
         const char c = utf8[i];
         if (c == '\r' || c == '\n') {
             i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;

@@ -26,3 +26,18 @@ TEST(PageText, EveryByteOfAWordIsLookedAt) {
                 << "byte " << static_cast<int>(static_cast<uint8_t>(c.byte)) << " at " << at;
         }
 }
+
+// The bytes of a word after one that is looked at alone are copied on from it: two such
+// bytes in any two places, in one word or in two, each keep their meaning.
+TEST(PageText, BytesAfterOneLookedAtInTheSameWordKeepTheirMeaning) {
+    const std::string printable = "0123456789abcdefghij";
+    for (std::size_t first = 0; first < printable.size(); ++first)
+        for (std::size_t second = first + 1; second < printable.size(); ++second) {
+            std::string bytes = printable;
+            bytes[first] = '\r';
+            bytes[second] = '\x80';
+            std::string shown = printable.substr(0, first) + printable.substr(first + 1, second - first - 1) + "Ç" +
+                                printable.substr(second + 1);
+            EXPECT_EQ(pageText(bytes), shown) << "CR at " << first << ", 80h at " << second;
+        }
+}
