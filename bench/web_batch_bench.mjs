@@ -6,6 +6,8 @@
 // the best native time, the median of each kind of page run and its ratio to the native
 // time, and while the page ran: the longest task the browser reported and the longest gap
 // of a 10 ms timer.
+// BUILD=asyncify has the page run its Asyncify build, as a browser without Promise
+// Integration does.
 //   node bench/web_batch_bench.mjs NATIVE_BINARY ENTRIES_FILE     (bench/web_batch_bench.sh sets it up)
 import { spawnSync } from "node:child_process";
 import { closeSync, openSync, readFileSync } from "node:fs";
@@ -15,6 +17,7 @@ import { launch, serve } from "../tests/web/harness.mjs";
 
 const [binary, entriesFile] = process.argv.slice(2);
 const runs = Number(process.env.RUNS ?? 5);
+const asyncify = process.env.BUILD === "asyncify";
 const input = readFileSync(entriesFile, "latin1");
 
 function nativeMilliseconds() {
@@ -61,10 +64,13 @@ async function batchRun(page) {
 
 async function pageRuns(browser, url) {
   const page = await browser.newPage();
+  // The page's other build of the program: the one a browser without Promise Integration runs.
+  if (asyncify) await page.addInitScript(() => { delete WebAssembly.Suspending; });
   await page.goto(`${url}?0`);
   await page.waitForFunction(() => document.body.dataset.state === "ended");
   const fresh = await batchRun(page);
   const again = await batchRun(page);
+  fresh.build = await page.evaluate(() => document.documentElement.dataset.program);
   await page.close();
   return { fresh, again };
 }
@@ -94,7 +100,7 @@ const fmt = (ms) => `${ms.toFixed(1)} ms`;
 const times = (list) => list.map((r) => r.took.toFixed(0)).join(" ");
 const all = [...fresh, ...again];
 console.log(`entries: ${input.split("\r\n").length - 1} lines, ${input.length} bytes; ${fresh[0].lines}`);
-console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}`);
+console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}; the page ran its ${fresh[0].build} build`);
 for (const [name, list] of [["fresh page", fresh], ["page run before", again]]) {
   const middle = median(list.map((r) => r.took));
   console.log(`${name}, median of ${list.length}: ${fmt(middle)} = ${(middle / nativeBest).toFixed(2)} x native` +

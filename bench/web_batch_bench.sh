@@ -2,7 +2,8 @@
 # The page's batch speed beside the native program's, in one run: about 1 MB of mixed CR LF
 # entries, through the native binary and through the page in headless Chromium (see
 # web_batch_bench.mjs). Prints the times and their ratio.
-#   bench/web_batch_bench.sh [build/velmorique] [build-web/page]     RUNS=n to change the count
+#   bench/web_batch_bench.sh [build/velmorique] [build-web/page]     RUNS=n to change the count,
+#                                                                    BUILD=asyncify for the page's other build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-build/velmorique}")
