@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/shared/cp437.h"
@@ -11,16 +10,16 @@
 // Text comes out of the module's memory through one TextDecoder over the bytes' view:
 // UTF8ToString would first look for a terminator byte by byte in JavaScript, which for
 // megabytes of a batch's output takes longer than decoding them.
+// clang-format off
 // A wait gives the module the page's Promise to wait for. With JavaScript Promise
 // Integration the import is wrapped in WebAssembly.Suspending (promise_integration.js), and
 // the browser suspends the module until the Promise settles; with Asyncify the module
 // unwinds its stack and rewinds it then.
 #ifdef VELMORIQUE_PROMISE_INTEGRATION
-#define VELMORIQUE_WAIT_JS(name, params, ...) EM_JS(void, name, params, { return (async() = > __VA_ARGS__)(); })
+#define VELMORIQUE_WAIT_JS(name, params, ...) EM_JS(void, name, params, { return (async () => __VA_ARGS__)(); })
 #else
 #define VELMORIQUE_WAIT_JS(name, params, ...) EM_ASYNC_JS(void, name, params, __VA_ARGS__)
 #endif
-// clang-format off
 EM_JS(void, js_keep_decoder, (), { Module.utf8 = new TextDecoder(); });
 EM_JS(void, js_show_layout, (int rows, int columns), { Module.page.showLayout(rows, columns); });
 EM_JS(void, js_show_row, (int row, const uint32_t* segments, int count), {
@@ -133,9 +132,8 @@ void JsHost::showIndicators(bool paused, bool printerEcho) { js_show_indicators(
 void JsHost::speakLine(std::string_view text) { js_speak_line(text.data(), static_cast<int>(text.size())); }
 void JsHost::beep() { js_beep(); }
 void JsHost::printText(std::string_view text) { js_print_text(text.data(), static_cast<int>(text.size())); }
-// The lines are counted here, where counting bytes is cheap, not in the page's text.
-void JsHost::outputText(std::string_view text) {
-    const auto lines = std::count(text.begin(), text.end(), '\n');
+// The lines come counted, not found again in the page's text.
+void JsHost::outputText(std::string_view text, std::size_t lines) {
     js_output_text(text.data(), static_cast<int>(text.size()), static_cast<int>(lines));
 }
 std::optional<BrowserKey> JsHost::takeKey() { return takeEvent(); }

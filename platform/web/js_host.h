@@ -23,7 +23,7 @@ public:
     void speakLine(std::string_view text) override;
     void beep() override;
     void printText(std::string_view text) override;
-    void outputText(std::string_view text) override;
+    void outputText(std::string_view text, std::size_t lines) override;
     std::optional<BrowserKey> takeKey() override;
     std::string takePastedText(std::size_t most) override;
     void stopPaste(std::string_view untyped) override;

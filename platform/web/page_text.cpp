@@ -9,12 +9,15 @@ namespace velmorique {
 
 namespace {
 
-char* writeByte(char* out, char ch) {
+char* writeByte(char* out, char ch, std::size_t& lines) {
     switch (const auto c = static_cast<uint8_t>(ch)) {
         case '\r':
         case 0x07: return out;
         case '\n':
-        case 0x0C: *out = '\n'; return out + 1;
+        case 0x0C:
+            *out = '\n';
+            ++lines;
+            return out + 1;
         case '\t': *out = '\t'; return out + 1;
         default: return c >= 0x20 && c < 0x7F ? (*out = ch, out + 1) : cp437::writeUtf8(out, cp437::glyph(c));
     }
@@ -35,18 +38,19 @@ uint64_t unprintableBytes(uint64_t word) {
 // room for the whole words the copy stores. It stays out of line and
 // holds nothing to destroy: in a browser build a call made while a string is alive goes
 // through an exception trampoline in JavaScript, which would cost more than the text.
-[[gnu::noinline]] char* writePageText(char* out, std::string_view bytes) {
+[[gnu::noinline]] char* writePageText(char* out, std::string_view bytes, std::size_t& lines) {
     for (std::size_t at = 0; (at = copyPlainWords(out, bytes, at, unprintableBytes)) < bytes.size();)
-        out = writeByte(out, bytes[at++]);
+        out = writeByte(out, bytes[at++], lines);
     return out;
 }
 
 }  // namespace
 
-std::string pageText(std::string_view bytes) {
-    std::string text(bytes.size() * 3, '\0');
-    text.resize(static_cast<std::size_t>(writePageText(text.data(), bytes) - text.data()));
-    return text;
+PageText pageText(std::string_view bytes, std::string& room) {
+    if (room.size() < bytes.size() * 3) room.resize(bytes.size() * 3);
+    std::size_t lines = 0;
+    const char* const end = writePageText(room.data(), bytes, lines);
+    return {std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), lines};
 }
 
 }  // namespace velmorique

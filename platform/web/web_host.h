@@ -43,8 +43,9 @@ public:
     // A line of the screen for a screen reader to speak, as UTF-8.
     virtual void speakLine(std::string_view text) = 0;
     virtual void beep() = 0;
-    virtual void printText(std::string_view text) = 0;   // printer echo, as UTF-8
-    virtual void outputText(std::string_view text) = 0;  // redirected standard output, as UTF-8
+    virtual void printText(std::string_view text) = 0;  // printer echo, as UTF-8
+    // Redirected standard output, as UTF-8, and the lines it ends.
+    virtual void outputText(std::string_view text, std::size_t lines) = 0;
 
     // The next key event the page has queued, without waiting.
     virtual std::optional<BrowserKey> takeKey() = 0;

@@ -106,7 +106,8 @@ DeviceCondition WebPlatform::flushStandardOutput() {
 }
 
 DeviceCondition WebPlatform::write(std::string_view bytes) {
-    host_.outputText(pageText(bytes));
+    const PageText page = pageText(bytes, pageRoom_);
+    host_.outputText(page.text, page.lines);
     if (sliceOver()) yieldToPage();
     return DeviceCondition::none;
 }
@@ -118,7 +119,7 @@ DeviceCondition WebPlatform::writePrinter(uint8_t byte) {
 
 void WebPlatform::showPrinted() {
     if (printed_.empty()) return;
-    host_.printText(pageText(printed_));
+    host_.printText(pageText(printed_, pageRoom_).text);
     printed_.clear();
 }
 

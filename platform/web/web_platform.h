@@ -92,7 +92,8 @@ private:
     std::size_t inputPos_ = 0;
     std::size_t nextLook_ = inputBetweenLooks;
     bool inputEnded_ = false;
-    Bytes printed_;  // echoed since the page last saw the printer
+    Bytes printed_;         // echoed since the page last saw the printer
+    std::string pageRoom_;  // where the page's texts are written (page_text.h)
     // Pasted text taken from the page a piece at a time, few calls into the page for
     // thousands of keys, and the release due for the character last pressed.
     std::string pasted_;

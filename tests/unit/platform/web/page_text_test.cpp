@@ -4,9 +4,30 @@
 
 using namespace velmorique;
 
+namespace {
+std::string shown(std::string_view bytes) {
+    std::string room;
+    return std::string(pageText(bytes, room).text);
+}
+}  // namespace
+
 TEST(PageText, BytesAsAPrinterPutsThem) {
-    EXPECT_EQ(pageText("Dec...:  5\r\n"), "Dec...:  5\n");
-    EXPECT_EQ(pageText("\t1\a\x0c<b>\x01\x82\x7f"), "\t1\n<b>☺é⌂");
+    EXPECT_EQ(shown("Dec...:  5\r\n"), "Dec...:  5\n");
+    EXPECT_EQ(shown("\t1\a\x0c<b>\x01\x82\x7f"), "\t1\n<b>☺é⌂");
+}
+
+// The lines a text ends are those LF and FF end, not CR; a room kept from a longer text
+// holds a shorter one alone.
+TEST(PageText, CountsTheLinesItEndsAndReusesItsRoom) {
+    std::string room;
+    const PageText longer = pageText("one\r\ntwo\x0cthree\rfour\n\n\xdb", room);
+    EXPECT_EQ(longer.text, "one\ntwo\nthreefour\n\n█");
+    EXPECT_EQ(longer.lines, 4u);
+    const PageText shorter = pageText("5\r\n", room);
+    EXPECT_EQ(shorter.text, "5\n");
+    EXPECT_EQ(shorter.lines, 1u);
+    EXPECT_EQ(pageText("", room).text, "");
+    EXPECT_EQ(pageText("", room).lines, 0u);
 }
 
 // Printable ASCII is copied eight bytes at a time: any other byte, at any place of a word
@@ -22,7 +43,7 @@ TEST(PageText, EveryByteOfAWordIsLookedAt) {
         for (std::size_t at = 0; at < printable.size(); ++at) {
             std::string bytes = printable;
             bytes[at] = c.byte;
-            EXPECT_EQ(pageText(bytes), printable.substr(0, at) + c.shown + printable.substr(at + 1))
+            EXPECT_EQ(shown(bytes), printable.substr(0, at) + c.shown + printable.substr(at + 1))
                 << "byte " << static_cast<int>(static_cast<uint8_t>(c.byte)) << " at " << at;
         }
 }
@@ -36,8 +57,8 @@ TEST(PageText, BytesAfterOneLookedAtInTheSameWordKeepTheirMeaning) {
             std::string bytes = printable;
             bytes[first] = '\r';
             bytes[second] = '\x80';
-            std::string shown = printable.substr(0, first) + printable.substr(first + 1, second - first - 1) + "Ç" +
-                                printable.substr(second + 1);
-            EXPECT_EQ(pageText(bytes), shown) << "CR at " << first << ", 80h at " << second;
+            const std::string expected = printable.substr(0, first) + printable.substr(first + 1, second - first - 1) +
+                                         "Ç" + printable.substr(second + 1);
+            EXPECT_EQ(shown(bytes), expected) << "CR at " << first << ", 80h at " << second;
         }
 }

@@ -2,6 +2,9 @@
 // A page in memory for the browser back end: key events scripted in steps, each step
 // handed over at one wait, as a browser delivers what happened while the program slept;
 // what the back end shows is kept as a person would read it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <utility>
@@ -126,7 +129,10 @@ public:
     void showInsertState(bool on) override { insertState = on; }
     void beep() override { ++beeps; }
     void printText(std::string_view text) override { printed += text; }
-    void outputText(std::string_view text) override { output += text; }
+    void outputText(std::string_view text, std::size_t lines) override {
+        EXPECT_EQ(lines, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))) << text;
+        output += text;
+    }
 
     std::optional<BrowserKey> takeKey() override {
         if (queue_.empty()) return std::nullopt;
