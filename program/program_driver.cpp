@@ -55,25 +55,20 @@ int ProgramDriver::cycle() {
     setColours(ordinaryColours);
     console_.printLine(emptyLine_);
     for (;;) {
-        if (const std::optional<int> status = cycleOnce()) return *status;
+        run_.checkpoint();
+        if (state.commandText.empty()) {
+            promptLine(promptText, state.entryText, console_, platform_, run_);
+            state.interactive = 1;
+        }
+        run_.checkpoint();
+        if (state.entryText.empty()) return run_.finishProgram();
+        state.value = readLong32(state.entryText);
+        formatBits(state);
+        run_.checkpoint();
+        printResult();
+        run_.checkpoint();
+        if (state.interactive == 0) return run_.finishProgram();
     }
-}
-
-std::optional<int> ProgramDriver::cycleOnce() {
-    run_.checkpoint();
-    if (state.commandText.empty()) {
-        promptLine(promptText, state.entryText, console_, platform_, run_);
-        state.interactive = 1;
-    }
-    run_.checkpoint();
-    if (state.entryText.empty()) return run_.finishProgram();
-    state.value = readLong32(state.entryText);
-    formatBits(state);
-    run_.checkpoint();
-    printResult();
-    run_.checkpoint();
-    if (state.interactive == 0) return run_.finishProgram();
-    return std::nullopt;
 }
 
 void ProgramDriver::printResult() {

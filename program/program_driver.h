@@ -2,7 +2,6 @@
 // The program driver: the converter's whole control flow, and the program's error handler.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "console/console.h"
@@ -45,11 +44,6 @@ public:
 
 private:
     int cycle();
-    // One turn of the cycle, from its head to the test of the mode: the status where the
-    // run ends there. Out of line: a browser's engine runs a function's optimised code only
-    // from its next call on, and the cycle is called once a run, so a first batch would
-    // run wholly on the engine's first, quick and slow, code.
-    [[gnu::noinline]] std::optional<int> cycleOnce();
     // The result line in its colour and the empty line after it, in the ordinary colour.
     void printResult();
     void setColours(Colours colours);
