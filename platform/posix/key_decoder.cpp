@@ -5,7 +5,7 @@
 
 #include "platform/scan_codes.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/key_meaning.h"
+#include "platform/shared/pc_keys.h"
 
 namespace velmorique {
 
@@ -170,17 +170,14 @@ bool isFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 }  // namespace
 
 void KeyDecoder::emitCharacter(uint8_t c) {
+    // The watch's requests (pause, printer echo); its break is the terminal's interrupt
+    // character, which comes as a signal, or as a sequence (emitControl).
+    if (const auto request = pcKeys::requestOfControlByte(c)) return keys_.push_back(pcKeys::pressOf(*request));
     KeyPress press{.makeCode = scanCodeOf(c)};
     std::optional<BiosKey> bios = BiosKey{c, scanCodeOf(c)};
     if (c == 0x7F || c == 0x08) {
         bios = BiosKey{0x08, scan::backspace};
         press.makeCode = scan::backspace;
-    } else if (c == 0x13) {  // Ctrl+S is the pause key
-        press = KeyPress{.makeCode = scan::numLock, .ctrl = true};
-        bios.reset();
-    } else if (c == 0x10) {  // Ctrl+P is Ctrl+PrtSc, which the BIOS also delivers as an extended key
-        press = KeyPress{.makeCode = scan::printScreen, .ctrl = true};
-        bios = BiosKey{0, scan::ctrlPrintScreen};
     } else if (c < 0x20 && c != 0x09 && c != 0x0D && c != esc) {
         press.ctrl = true;
     }
@@ -199,9 +196,7 @@ void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {
 
 void KeyDecoder::emitUnknown() { emitExtended(0, scan::unassigned); }
 
-void KeyDecoder::emitBreak() {
-    keys_.push_back({KeyPress{.makeCode = keyMeaning::breakKey.makeCode, .ctrl = true}, keyMeaning::breakKey.bios});
-}
+void KeyDecoder::emitBreak() { keys_.push_back(pcKeys::pressOf(pcKeys::ctrlBreak)); }
 
 void KeyDecoder::emitControl(uint8_t c) {
     if (interrupt_ && c == *interrupt_) return emitBreak();
