@@ -48,7 +48,8 @@ constexpr VirtualKeyName virtualKeys[] = {
     {vk::numLock, Key::numLock},
     {vk::snapshot, Key::printScreen},
     {vk::capsLock, Key::capsLock},
-    {vk::shift, Key::leftShift},  // the right one by its scan code (keyOf)
+    {vk::shift, Key::rightShift, scan::rightShift},  // the one virtual key, told apart by the scan code
+    {vk::shift, Key::leftShift},
     {vk::control, Key::ctrl},
     {vk::menu, Key::alt},
 };
@@ -64,9 +65,8 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::optional<Key> keyOf(const KeyRecord& r) {
     if (r.virtualKey == vk::cancel) return Key::pause;  // with Ctrl, as the console names it
-    if (r.virtualKey == vk::shift && r.scanCode == scan::rightShift) return Key::rightShift;
     for (const VirtualKeyName& k : virtualKeys)
-        if (k.virtualKey == r.virtualKey) return k.key;
+        if (k.virtualKey == r.virtualKey && (k.scanCode == 0 || k.scanCode == r.scanCode)) return k.key;
     return std::nullopt;
 }
 

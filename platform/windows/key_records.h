@@ -68,6 +68,7 @@ inline constexpr uint32_t enhancedKey = 0x0100;  // the separate cursor block, n
 struct VirtualKeyName {
     uint16_t virtualKey;
     pcKeys::Key key;
+    uint16_t scanCode = 0;  // where one virtual key names two keys; 0: any
 };
 std::span<const VirtualKeyName> tableVirtualKeys();
 
