@@ -64,4 +64,12 @@ inline constexpr HeldCase heldCases[] = {
     {"Alt+", {.alt = true}, &PcKeyFact::withAlt},
 };
 
+// The press a host should deliver for a fact's key with what is held.
+inline PcKey expectedPress(const PcKeyFact& fact, const HeldCase& h) {
+    const pcKeys::Meaning& m = fact.*h.meaning;
+    const KeyPress press{
+        .makeCode = m.makeCode, .ctrl = h.held.ctrl || m.ctrl, .alt = h.held.alt, .shift = h.held.shift};
+    return {press, m.bios};
+}
+
 }  // namespace velmorique::testing

@@ -124,11 +124,8 @@ TEST(KeyTranslation, TheTablesKeysGiveThePcsPairs) {
     for (const velmorique::testing::PcKeyFact& fact : velmorique::testing::pcKeyFacts) {
         const std::string code(codeOf(fact.key));
         for (const velmorique::testing::HeldCase& h : velmorique::testing::heldCases) {
-            const pcKeys::Meaning& m = fact.*h.meaning;
-            const PcKey expected{
-                {.makeCode = m.makeCode, .ctrl = h.held.ctrl || m.ctrl, .alt = h.held.alt, .shift = h.held.shift},
-                m.bios};
-            EXPECT_EQ(translated(keyDown(code, code, h.held.ctrl, h.held.alt, h.held.shift)), expected)
+            EXPECT_EQ(translated(keyDown(code, code, h.held.ctrl, h.held.alt, h.held.shift)),
+                      velmorique::testing::expectedPress(fact, h))
                 << h.what << fact.what;
         }
     }

@@ -122,14 +122,10 @@ TEST(KeyRecords, TheTablesKeysGiveThePcsPairs) {
     for (const velmorique::testing::PcKeyFact& fact : velmorique::testing::pcKeyFacts) {
         const uint16_t virtualKey = virtualKeyOf(fact.key).value_or(0);
         for (const velmorique::testing::HeldCase& h : velmorique::testing::heldCases) {
-            const pcKeys::Meaning& m = fact.*h.meaning;
             const KeyRecord record = down(virtualKey, fact.alone.makeCode, 0, flagsOf(h.held) | enhanced);
             const std::vector<PcKey> keys = KeyRecordTranslator().translate(record);
-            const PcKey expected{
-                {.makeCode = m.makeCode, .ctrl = h.held.ctrl || m.ctrl, .alt = h.held.alt, .shift = h.held.shift},
-                m.bios};
             ASSERT_EQ(keys.size(), 1u) << h.what << fact.what;
-            EXPECT_EQ(keys[0], expected) << h.what << fact.what;
+            EXPECT_EQ(keys[0], velmorique::testing::expectedPress(fact, h)) << h.what << fact.what;
         }
     }
 }
