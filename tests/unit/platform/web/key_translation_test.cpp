@@ -74,6 +74,8 @@ TEST(KeyTranslation, KeysGiveWhatTheTerminalBackEndDelivers) {
         {keyDown("F4", "F4"), "\x1bOS"},
         {keyDown("F5", "F5"), "\x1b[15~"},
         {keyDown("F10", "F10"), "\x1b[21~"},
+        {keyDown("F11", "F11"), "\x1b[23~"},
+        {keyDown("F12", "F12"), "\x1b[24~"},
         {keyDown("KeyA", "a", ctrl), "\x01"},
         {keyDown("KeyA", "A", ctrl, no, shift), "\x01"},
         {keyDown("KeyD", "d", ctrl), "\x04"},
