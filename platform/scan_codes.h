@@ -3,7 +3,9 @@
 // numbers: the PC keyboard's scan codes and the ASCII control codes a key types. A key's
 // scan code is also the make code the keyboard watch sees for it. The BIOS reports the
 // combinations with Ctrl below as keys of their own, and the separate cursor block with
-// character E0h (extendedPrefix) before the scan code.
+// character E0h (extendedPrefix) before the scan code. The codes of the modified keys the
+// core has no name for (Shift+F1, Ctrl+Up, Alt+Left...) are written only in the PC's key
+// table (platform/shared/pc_keys.cpp).
 #include <cstdint>
 #include <string_view>
 

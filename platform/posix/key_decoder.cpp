@@ -5,7 +5,7 @@
 
 #include "platform/scan_codes.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/key_meaning.h"
+#include "platform/shared/pc_keys.h"
 
 namespace velmorique {
 
@@ -20,75 +20,7 @@ constexpr auto sequenceWait = std::chrono::milliseconds(1000);
 constexpr uint8_t bell = 0x07;
 constexpr int mouseReportBytes = 3;  // after ESC [ M: button, column, row
 
-struct TildeKey {
-    int number;
-    uint8_t character;
-    uint8_t scanCode;
-    uint8_t withCtrl;  // the scan code of the key with Ctrl, or 0 where the PC has none
-};
-
-// CSI n ~ keys (xterm, tmux, rxvt, st and Linux forms); rxvt sends the same numbers with
-// ^, $ and @ for Ctrl, Shift and both.
-constexpr std::array<TildeKey, 20> tildeKeys{{
-    {1, extendedPrefix, scan::home, scan::ctrlHome},
-    {2, extendedPrefix, scan::insert, 0},
-    {3, extendedPrefix, scan::del, 0},
-    {4, extendedPrefix, scan::end, scan::ctrlEnd},
-    {5, extendedPrefix, scan::pageUp, 0},
-    {6, extendedPrefix, scan::pageDown, scan::ctrlPageDown},
-    {7, extendedPrefix, scan::home, scan::ctrlHome},
-    {8, extendedPrefix, scan::end, scan::ctrlEnd},
-    {11, 0, scan::functionKey(1), 0},
-    {12, 0, scan::functionKey(2), 0},
-    {13, 0, scan::functionKey(3), 0},
-    {14, 0, scan::functionKey(4), 0},
-    {15, 0, scan::functionKey(5), 0},
-    {17, 0, scan::functionKey(6), 0},
-    {18, 0, scan::functionKey(7), 0},
-    {19, 0, scan::functionKey(8), 0},
-    {20, 0, scan::functionKey(9), 0},
-    {21, 0, scan::functionKey(10), 0},
-    {23, 0, scan::functionKey(11), 0},
-    {24, 0, scan::functionKey(12), 0},
-}};
-
-// The keys a terminfo entry can name that the PC has: by capability, the key pair.
-struct CapabilityKey {
-    std::string_view capability;
-    uint8_t character;
-    uint8_t scanCode;
-};
-constexpr std::array<CapabilityKey, 29> capabilityKeys{{
-    {"kcuu1", extendedPrefix, scan::up},
-    {"kcud1", extendedPrefix, scan::down},
-    {"kcuf1", extendedPrefix, scan::right},
-    {"kcub1", extendedPrefix, scan::left},
-    {"khome", extendedPrefix, scan::home},
-    {"kend", extendedPrefix, scan::end},
-    {"kich1", extendedPrefix, scan::insert},
-    {"kdch1", extendedPrefix, scan::del},
-    {"kpp", extendedPrefix, scan::pageUp},
-    {"knp", extendedPrefix, scan::pageDown},
-    {"kf1", 0, scan::functionKey(1)},
-    {"kf2", 0, scan::functionKey(2)},
-    {"kf3", 0, scan::functionKey(3)},
-    {"kf4", 0, scan::functionKey(4)},
-    {"kf5", 0, scan::functionKey(5)},
-    {"kf6", 0, scan::functionKey(6)},
-    {"kf7", 0, scan::functionKey(7)},
-    {"kf8", 0, scan::functionKey(8)},
-    {"kf9", 0, scan::functionKey(9)},
-    {"kf10", 0, scan::functionKey(10)},
-    {"kf11", 0, scan::functionKey(11)},
-    {"kf12", 0, scan::functionKey(12)},
-    {"kLFT5", 0, scan::ctrlLeft},  // the extended names ncurses gives the keys with Ctrl
-    {"kRIT5", 0, scan::ctrlRight},
-    {"kHOM5", 0, scan::ctrlHome},
-    {"kEND5", 0, scan::ctrlEnd},
-    {"kNXT5", 0, scan::ctrlPageDown},
-    {"kent", 0x0D, scan::enter},    // the keypad's Enter
-    {"kcbt", 0, scan::unassigned},  // Shift+Tab: a key, with no action
-}};
+using pcKeys::Key;
 
 // The modifier parameter is 1 + the bits of what is held: Shift 1, Alt 2, Ctrl 4, Meta 8,
 // and in the CSI u form Super, Hyper and the two locks above them. A lock changes no key.
@@ -96,6 +28,93 @@ namespace held {
 constexpr int shift = 1, ctrl = 4, locks = 64 | 128;  // Alt and the rest: no PC character
 }
 int modifierBits(int parameter) { return parameter <= 1 ? 0 : (parameter - 1) & ~held::locks; }
+
+struct TildeKey {
+    int number;
+    Key key;
+};
+
+// CSI n ~ keys (xterm, tmux, rxvt, st and Linux forms); rxvt sends the same numbers with
+// ^, $ and @ for Ctrl, Shift and both.
+constexpr std::array<TildeKey, 20> tildeKeys{{
+    {1, Key::home},
+    {2, Key::insert},
+    {3, Key::del},
+    {4, Key::end},
+    {5, Key::pageUp},
+    {6, Key::pageDown},
+    {7, Key::home},
+    {8, Key::end},
+    {11, pcKeys::functionKey(1)},
+    {12, pcKeys::functionKey(2)},
+    {13, pcKeys::functionKey(3)},
+    {14, pcKeys::functionKey(4)},
+    {15, pcKeys::functionKey(5)},
+    {17, pcKeys::functionKey(6)},
+    {18, pcKeys::functionKey(7)},
+    {19, pcKeys::functionKey(8)},
+    {20, pcKeys::functionKey(9)},
+    {21, pcKeys::functionKey(10)},
+    {23, pcKeys::functionKey(11)},
+    {24, pcKeys::functionKey(12)},
+}};
+
+// The keys a terminfo entry can name that the PC has: by capability, the key and what is held.
+struct CapabilityKey {
+    std::string_view capability;
+    Key key;
+    int modifiers = 0;
+};
+constexpr std::array<CapabilityKey, 29> capabilityKeys{{
+    {"kcuu1", Key::up},
+    {"kcud1", Key::down},
+    {"kcuf1", Key::right},
+    {"kcub1", Key::left},
+    {"khome", Key::home},
+    {"kend", Key::end},
+    {"kich1", Key::insert},
+    {"kdch1", Key::del},
+    {"kpp", Key::pageUp},
+    {"knp", Key::pageDown},
+    {"kf1", pcKeys::functionKey(1)},
+    {"kf2", pcKeys::functionKey(2)},
+    {"kf3", pcKeys::functionKey(3)},
+    {"kf4", pcKeys::functionKey(4)},
+    {"kf5", pcKeys::functionKey(5)},
+    {"kf6", pcKeys::functionKey(6)},
+    {"kf7", pcKeys::functionKey(7)},
+    {"kf8", pcKeys::functionKey(8)},
+    {"kf9", pcKeys::functionKey(9)},
+    {"kf10", pcKeys::functionKey(10)},
+    {"kf11", pcKeys::functionKey(11)},
+    {"kf12", pcKeys::functionKey(12)},
+    {"kLFT5", Key::left, held::ctrl},  // the extended names ncurses gives the keys with Ctrl
+    {"kRIT5", Key::right, held::ctrl},
+    {"kHOM5", Key::home, held::ctrl},
+    {"kEND5", Key::end, held::ctrl},
+    {"kNXT5", Key::pageDown, held::ctrl},
+    {"kent", Key::enter},             // the keypad's Enter
+    {"kcbt", Key::tab, held::shift},  // Shift+Tab
+}};
+
+const PcKey unknownKey{KeyPress{.makeCode = scan::unassigned}, pcKeys::otherKeyPair};
+
+// The keys whose pair with Ctrl is an editing key's: a terminal's Ctrl with these is the
+// PC's, as the keypad's (a terminal cannot tell the two blocks apart).
+bool ctrlGivesThePcsPair(Key key) {
+    return key == Key::left || key == Key::right || key == Key::home || key == Key::end || key == Key::pageDown;
+}
+
+// A key of the PC's table as a terminal reports it. Any other modifier than Ctrl with the
+// keys above makes a key the editor has no action for, where the PC may have a pair
+// (Shift with a cursor key is the key itself there, Shift+Tab 0F00h): a terminal sends the
+// modifiers of keys the PC has no pair for alike, and the editor's answer is one beep.
+PcKey terminalKey(Key key, int modifiers) {
+    if (modifiers == 0) return pcKeys::pressOf(pcKeys::meaningOf(key, {}));
+    if (modifiers == held::ctrl && ctrlGivesThePcsPair(key))
+        return pcKeys::pressOf(pcKeys::keypadForm(pcKeys::meaningOf(key, {.ctrl = true})));
+    return unknownKey;
+}
 
 // The parameters of a CSI sequence: fields between semicolons, each with sub-parameters
 // after colons (CSI code:shifted ; modifiers:event u). Numbers stop growing at a bound, so
@@ -170,17 +189,14 @@ bool isFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 }  // namespace
 
 void KeyDecoder::emitCharacter(uint8_t c) {
+    // The watch's requests (pause, printer echo); its break is the terminal's interrupt
+    // character, which comes as a signal, or as a sequence (emitControl).
+    if (const auto request = pcKeys::requestOfControlByte(c)) return keys_.push_back(pcKeys::pressOf(*request));
     KeyPress press{.makeCode = scanCodeOf(c)};
     std::optional<BiosKey> bios = BiosKey{c, scanCodeOf(c)};
     if (c == 0x7F || c == 0x08) {
         bios = BiosKey{0x08, scan::backspace};
         press.makeCode = scan::backspace;
-    } else if (c == 0x13) {  // Ctrl+S is the pause key
-        press = KeyPress{.makeCode = scan::numLock, .ctrl = true};
-        bios.reset();
-    } else if (c == 0x10) {  // Ctrl+P is Ctrl+PrtSc, which the BIOS also delivers as an extended key
-        press = KeyPress{.makeCode = scan::printScreen, .ctrl = true};
-        bios = BiosKey{0, scan::ctrlPrintScreen};
     } else if (c < 0x20 && c != 0x09 && c != 0x0D && c != esc) {
         press.ctrl = true;
     }
@@ -193,15 +209,11 @@ void KeyDecoder::emitGlyph(uint8_t c) {
     keys_.push_back({KeyPress{.makeCode = scanCodeOf(c)}, BiosKey{c, typedGlyphScanCode(c)}});
 }
 
-void KeyDecoder::emitExtended(uint8_t character, uint8_t scanCode) {
-    keys_.push_back({KeyPress{.makeCode = scanCode}, BiosKey{character, scanCode}});
-}
+void KeyDecoder::emitKey(Key key, int modifiers) { keys_.push_back(terminalKey(key, modifiers)); }
 
-void KeyDecoder::emitUnknown() { emitExtended(0, scan::unassigned); }
+void KeyDecoder::emitUnknown() { keys_.push_back(unknownKey); }
 
-void KeyDecoder::emitBreak() {
-    keys_.push_back({KeyPress{.makeCode = keyMeaning::breakKey.makeCode, .ctrl = true}, keyMeaning::breakKey.bios});
-}
+void KeyDecoder::emitBreak() { keys_.push_back(pcKeys::pressOf(pcKeys::ctrlBreak)); }
 
 void KeyDecoder::emitControl(uint8_t c) {
     if (interrupt_ && c == *interrupt_) return emitBreak();
@@ -211,8 +223,7 @@ void KeyDecoder::emitControl(uint8_t c) {
 void KeyDecoder::learn(std::string_view capability, std::string_view bytes) {
     if (bytes.size() < 2 || bytes[0] != static_cast<char>(esc) || bytes.size() > longestSequence) return;
     for (const CapabilityKey& k : capabilityKeys)
-        if (k.capability == capability)
-            learned_[std::string(bytes)] = {KeyPress{.makeCode = k.scanCode}, BiosKey{k.character, k.scanCode}};
+        if (k.capability == capability) learned_[std::string(bytes)] = terminalKey(k.key, k.modifiers);
 }
 
 bool KeyDecoder::emitLearned() {
@@ -224,42 +235,33 @@ bool KeyDecoder::emitLearned() {
 
 // The cursor keys and F1 to F4, by their final byte.
 bool KeyDecoder::letterKey(uint8_t final, int modifiers) {
-    struct Key {
-        uint8_t final, plain, withCtrl;
+    struct Letter {
+        uint8_t final;
+        Key key;
     };
-    static constexpr std::array<Key, 6> keys{{
-        {'A', scan::up, 0},
-        {'B', scan::down, 0},
-        {'C', scan::right, scan::ctrlRight},
-        {'D', scan::left, scan::ctrlLeft},
-        {'H', scan::home, scan::ctrlHome},
-        {'F', scan::end, scan::ctrlEnd},
+    static constexpr std::array<Letter, 10> letters{{
+        {'A', Key::up},
+        {'B', Key::down},
+        {'C', Key::right},
+        {'D', Key::left},
+        {'H', Key::home},
+        {'F', Key::end},
+        {'P', pcKeys::functionKey(1)},
+        {'Q', pcKeys::functionKey(2)},
+        {'R', pcKeys::functionKey(3)},
+        {'S', pcKeys::functionKey(4)},
     }};
-    for (const Key& k : keys) {
-        if (k.final != final) continue;
-        if (modifiers == 0)
-            emitExtended(extendedPrefix, k.plain);
-        else if (modifiers == held::ctrl && k.withCtrl != 0)
-            emitExtended(0, k.withCtrl);
-        else
-            emitUnknown();
+    for (const Letter& l : letters) {
+        if (l.final != final) continue;
+        emitKey(l.key, modifiers);
         return true;
     }
-    if (final < 'P' || final > 'S') return false;
-    if (modifiers == 0)
-        emitExtended(0, scan::functionKey(1 + final - 'P'));
-    else
-        emitUnknown();  // a modified F1 (CSI 1;2P) is a key with no action
-    return true;
+    return false;
 }
 
 void KeyDecoder::numberedKey(int number, int modifiers) {
-    for (const TildeKey& k : tildeKeys) {
-        if (k.number != number) continue;
-        if (modifiers == 0) return emitExtended(k.character, k.scanCode);
-        if (modifiers == held::ctrl && k.withCtrl != 0) return emitExtended(0, k.withCtrl);
-        break;
-    }
+    for (const TildeKey& k : tildeKeys)
+        if (k.number == number) return emitKey(k.key, modifiers);
     emitUnknown();
 }
 
@@ -331,12 +333,12 @@ void KeyDecoder::finishCsi(uint8_t final) {
         case '$': return p.count() == 1 ? numberedKey(p.number(0), held::shift) : emitUnknown();
         case '@': return p.count() == 1 ? numberedKey(p.number(0), held::ctrl | held::shift) : emitUnknown();
         // st, with the keypad in normal mode.
-        case 'h': return body == "4" ? emitExtended(extendedPrefix, scan::insert) : emitUnknown();
+        case 'h': return body == "4" ? emitKey(Key::insert, 0) : emitUnknown();
         case 'P':
-            if (body.empty()) return emitExtended(extendedPrefix, scan::del);
+            if (body.empty()) return emitKey(Key::del, 0);
             break;
         case 'J':
-            if (body.empty()) return emitExtended(0, scan::ctrlEnd);
+            if (body.empty()) return emitKey(Key::end, held::ctrl);
             break;
         default: break;
     }
@@ -478,7 +480,7 @@ void KeyDecoder::feed(uint8_t byte) {
             return feedEscape(byte);
         case State::linuxFunctionKey:
             state_ = State::ground;
-            if (byte >= 'A' && byte <= 'E') return emitExtended(0, scan::functionKey(1 + byte - 'A'));
+            if (byte >= 'A' && byte <= 'E') return emitKey(pcKeys::functionKey(1 + byte - 'A'), 0);
             return emitUnknown();
         case State::mouseReport:
             if (--bytesLeft_ > 0) return;

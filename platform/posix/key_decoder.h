@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/shared/key_buffer.h"
+#include "platform/shared/pc_keys.h"
 
 namespace velmorique {
 
@@ -88,7 +89,7 @@ private:
     void malformed(uint8_t byte);  // ends the sequence as unknown; the byte starts afresh
     void emitCharacter(uint8_t c);
     void emitGlyph(uint8_t c);
-    void emitExtended(uint8_t character, uint8_t scanCode);
+    void emitKey(pcKeys::Key key, int modifiers);  // a key of the PC's table
     void emitUnknown();
     void emitBreak();
     void emitControl(uint8_t c);

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "platform/posix/signals.h"
-#include "platform/scan_codes.h"
+#include "platform/shared/pc_keys.h"
 
 namespace velmorique {
 
@@ -36,9 +36,7 @@ bool TerminalKeys::bytesWaiting() const {
     return !decoded_.empty() || (present() && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0);
 }
 
-void TerminalKeys::deliverBreak() {
-    held_ = buffer_.deliver({KeyPress{.makeCode = scan::scrollLock, .ctrl = true}, BiosKey{0, 0}}) || held_;
-}
+void TerminalKeys::deliverBreak() { held_ = buffer_.deliver(pcKeys::pressOf(pcKeys::ctrlBreak)) || held_; }
 
 void TerminalKeys::deliverDecoded() {
     for (PcKey& key : decoder_.takeKeys()) decoded_.push_back(key);

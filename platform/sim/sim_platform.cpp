@@ -3,8 +3,19 @@
 #include <stdexcept>
 
 #include "platform/scan_codes.h"
+#include "platform/shared/pc_keys.h"
 
 namespace velmorique {
+
+namespace {
+
+// The watch's keys as every back end delivers them.
+void pressWatchKey(SimPlatform& sim, const pcKeys::Meaning& key, std::optional<int> atPump) {
+    const PcKey pressed = pcKeys::pressOf(key);
+    sim.press(pressed.press, pressed.bios, atPump);
+}
+
+}  // namespace
 
 DeviceCondition SimDevice::write(uint8_t byte) {
     if (failAt && bytes.size() >= *failAt) return failure;
@@ -84,17 +95,11 @@ void SimPlatform::key(uint8_t character, uint8_t scanCode) {
     press(KeyPress{.makeCode = scanCode}, BiosKey{character, scanCode});
 }
 
-void SimPlatform::ctrlBreak(std::optional<int> atPump) {
-    press(KeyPress{.makeCode = scan::scrollLock, .ctrl = true}, BiosKey{0, 0}, atPump);
-}
+void SimPlatform::ctrlBreak(std::optional<int> atPump) { pressWatchKey(*this, pcKeys::ctrlBreak, atPump); }
 
-void SimPlatform::ctrlNumLock(std::optional<int> atPump) {
-    press(KeyPress{.makeCode = scan::numLock, .ctrl = true}, std::nullopt, atPump);
-}
+void SimPlatform::ctrlNumLock(std::optional<int> atPump) { pressWatchKey(*this, pcKeys::pause, atPump); }
 
-void SimPlatform::ctrlPrintScreen(std::optional<int> atPump) {
-    press(KeyPress{.makeCode = scan::printScreen, .ctrl = true}, BiosKey{0, scan::ctrlPrintScreen}, atPump);
-}
+void SimPlatform::ctrlPrintScreen(std::optional<int> atPump) { pressWatchKey(*this, pcKeys::printerEcho, atPump); }
 
 void SimPlatform::terminate(int signal, std::optional<int> atPump) {
     Event e;

@@ -4,101 +4,69 @@
 
 #include "platform/scan_codes.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/key_meaning.h"
 
 namespace velmorique {
 
 namespace {
 
-using namespace keyMeaning;
+using pcKeys::Key;
+using pcKeys::Meaning;
 
-// Modified keys that a terminal sends as sequences the back end does not know: a key the
-// editor has no action for.
-constexpr Meaning otherKey = extended(scan::unassigned);
-constexpr Meaning lineFeed = character(0x0A, scan::j);                             // Ctrl+Enter, as Ctrl+J
-constexpr Meaning ctrlBackspace{scan::backspace, BiosKey{0x7F, scan::backspace}};  // 7Fh as a character, not Del
-
-// What Shift or Alt make of a key.
-enum class Modified : uint8_t {
-    otherKey,    // another key: Shift+Tab, Alt+F4, Shift+Left (a terminal's modified sequences)
-    shiftKeeps,  // Shift leaves it as it is (a terminal sends the same byte); Alt makes another key
-    flagsOnly,   // a shift, lock or system key: the modifiers are only flags of the press
+// The keys of the PC's key table by KeyboardEvent.code. Every other key types its character
+// (see typedText).
+constexpr KeyCode keyCodes[] = {
+    {"ArrowUp", Key::up},
+    {"ArrowDown", Key::down},
+    {"ArrowLeft", Key::left},
+    {"ArrowRight", Key::right},
+    {"Home", Key::home},
+    {"End", Key::end},
+    {"PageUp", Key::pageUp},
+    {"PageDown", Key::pageDown},
+    {"Insert", Key::insert},
+    {"Delete", Key::del},
+    {"F1", pcKeys::functionKey(1)},
+    {"F2", pcKeys::functionKey(2)},
+    {"F3", pcKeys::functionKey(3)},
+    {"F4", pcKeys::functionKey(4)},
+    {"F5", pcKeys::functionKey(5)},
+    {"F6", pcKeys::functionKey(6)},
+    {"F7", pcKeys::functionKey(7)},
+    {"F8", pcKeys::functionKey(8)},
+    {"F9", pcKeys::functionKey(9)},
+    {"F10", pcKeys::functionKey(10)},
+    {"F11", pcKeys::functionKey(11)},
+    {"F12", pcKeys::functionKey(12)},
+    {"Enter", Key::enter},
+    {"Backspace", Key::backspace},
+    {"Tab", Key::tab},
+    {"Escape", Key::escape},
+    {"Pause", Key::pause},
+    {"ScrollLock", Key::scrollLock},
+    {"NumLock", Key::numLock},
+    {"PrintScreen", Key::printScreen},
+    {"CapsLock", Key::capsLock},
+    {"ShiftLeft", Key::leftShift},
+    {"ShiftRight", Key::rightShift},
+    {"ControlLeft", Key::ctrl},
+    {"ControlRight", Key::ctrl},
+    {"AltLeft", Key::alt},
+    {"AltRight", Key::alt},
 };
 
-struct KeyRow {
-    std::string_view code;
-    Meaning plain;
-    Meaning withCtrl;
-    Modified modified;
-};
+// A key whose place the page does not know: text that came without a key, a keypad key
+// with no cursor key behind it.
+constexpr Meaning otherKey = pcKeys::otherKey(scan::unassigned);
 
-// Keys by KeyboardEvent.code. Every other key types its character (see typedText).
-// clang-format off
-constexpr KeyRow keyTable[] = {
-    // code          plain                             with Ctrl                      Shift or Alt
-    {"ArrowUp",      cursorBlock(scan::up),            otherKey,                      Modified::otherKey},
-    {"ArrowDown",    cursorBlock(scan::down),          otherKey,                      Modified::otherKey},
-    {"ArrowLeft",    cursorBlock(scan::left),          extended(scan::ctrlLeft),      Modified::otherKey},
-    {"ArrowRight",   cursorBlock(scan::right),         extended(scan::ctrlRight),     Modified::otherKey},
-    {"Home",         cursorBlock(scan::home),          extended(scan::ctrlHome),      Modified::otherKey},
-    {"End",          cursorBlock(scan::end),           extended(scan::ctrlEnd),       Modified::otherKey},
-    {"PageUp",       cursorBlock(scan::pageUp),        otherKey,                      Modified::otherKey},
-    {"PageDown",     cursorBlock(scan::pageDown),      extended(scan::ctrlPageDown),  Modified::otherKey},
-    {"Insert",       cursorBlock(scan::insert),        otherKey,                      Modified::otherKey},
-    {"Delete",       cursorBlock(scan::del),           otherKey,                      Modified::otherKey},
-    {"F1",           extended(scan::functionKey(1)),   otherKey,                      Modified::otherKey},
-    {"F2",           extended(scan::functionKey(2)),   otherKey,                      Modified::otherKey},
-    {"F3",           extended(scan::functionKey(3)),   otherKey,                      Modified::otherKey},
-    {"F4",           extended(scan::functionKey(4)),   otherKey,                      Modified::otherKey},
-    {"F5",           extended(scan::functionKey(5)),   otherKey,                      Modified::otherKey},
-    {"F6",           extended(scan::functionKey(6)),   otherKey,                      Modified::otherKey},
-    {"F7",           extended(scan::functionKey(7)),   otherKey,                      Modified::otherKey},
-    {"F8",           extended(scan::functionKey(8)),   otherKey,                      Modified::otherKey},
-    {"F9",           extended(scan::functionKey(9)),   otherKey,                      Modified::otherKey},
-    {"F10",          extended(scan::functionKey(10)),  otherKey,                      Modified::otherKey},
-    {"F11",          extended(scan::functionKey(11)),  otherKey,                      Modified::otherKey},
-    {"F12",          extended(scan::functionKey(12)),  otherKey,                      Modified::otherKey},
-    {"Enter",        character(0x0D, scan::enter),     lineFeed,                      Modified::shiftKeeps},
-    {"Backspace",    character(0x08, scan::backspace), ctrlBackspace,                 Modified::shiftKeeps},
-    {"Tab",          character(0x09, scan::tab),       otherKey,                      Modified::otherKey},
-    {"Escape",       character(0x1B, scan::escape),    character(0x1B, scan::escape), Modified::shiftKeeps},
-    {"Pause",        pauseKey,                         breakKey,                      Modified::flagsOnly},
-    {"ScrollLock",   watchOnly(scan::scrollLock),      breakKey,                      Modified::flagsOnly},
-    {"NumLock",      watchOnly(scan::numLock),         watchOnly(scan::numLock),      Modified::flagsOnly},
-    {"PrintScreen",  watchOnly(scan::printScreen),     printScreenKey,                Modified::flagsOnly},
-    {"CapsLock",     watchOnly(scan::capsLock),        watchOnly(scan::capsLock),     Modified::flagsOnly},
-    {"ShiftLeft",    watchOnly(scan::leftShift),       watchOnly(scan::leftShift),    Modified::flagsOnly},
-    {"ShiftRight",   watchOnly(scan::rightShift),      watchOnly(scan::rightShift),   Modified::flagsOnly},
-    {"ControlLeft",  watchOnly(scan::ctrl),            watchOnly(scan::ctrl),         Modified::flagsOnly},
-    {"ControlRight", watchOnly(scan::ctrl),            watchOnly(scan::ctrl),         Modified::flagsOnly},
-    {"AltLeft",      watchOnly(scan::alt),             watchOnly(scan::alt),          Modified::flagsOnly},
-    {"AltRight",     watchOnly(scan::alt),             watchOnly(scan::alt),          Modified::flagsOnly},
-};
-// clang-format on
-
-// The control bytes that the terminal back end takes as the keyboard watch's keys; every
-// other Ctrl+key is its control byte as a character.
-struct WatchByte {
-    uint8_t byte;
-    Meaning meaning;
-};
-constexpr WatchByte watchBytes[] = {
-    {0x03, breakKey},        // Ctrl+C: the terminal's interrupt character
-    {0x10, printScreenKey},  // Ctrl+P
-    {0x13, pauseKey},        // Ctrl+S
-};
-
-const KeyRow* rowOf(std::string_view code) {
-    for (const KeyRow& row : keyTable)
-        if (row.code == code) return &row;
-    return nullptr;
+std::optional<Key> keyOf(std::string_view code) {
+    for (const KeyCode& k : keyCodes)
+        if (k.code == code) return k.key;
+    return std::nullopt;
 }
 
-Meaning meaningOf(const KeyRow& row, const BrowserKey& e) {
-    if (row.modified != Modified::flagsOnly && (e.alt || (e.shift && row.modified == Modified::otherKey)))
-        return otherKey;
-    return e.ctrl ? row.withCtrl : row.plain;
-}
+pcKeys::Held heldIn(const BrowserKey& e) { return {.shift = e.shift, .ctrl = e.ctrl, .alt = e.alt}; }
+
+Meaning meaningOf(Key key, const BrowserKey& e) { return pcKeys::meaningOf(key, heldIn(e)); }
 
 // What a key's KeyboardEvent.key types: one character or not, and its code page 437 byte
 // when it has one.
@@ -122,10 +90,7 @@ TypedCharacter typedCharacter(std::string_view key) {
 }
 
 // A glyph typed as text comes with the scan code of typedGlyphScanCode.
-Meaning typedText(uint8_t byte) {
-    if (byte >= 0x20 && byte < 0x7F) return character(byte, typedGlyphScanCode(byte));
-    return {scanCodeOf(byte), BiosKey{byte, typedGlyphScanCode(byte)}};
-}
+Meaning typedText(uint8_t byte) { return {scanCodeOf(byte), BiosKey{byte, typedGlyphScanCode(byte)}}; }
 
 bool asciiLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -139,9 +104,8 @@ std::optional<uint8_t> controlByte(uint8_t c) {
 }
 
 Meaning controlCharacter(uint8_t byte) {
-    for (const WatchByte& w : watchBytes)
-        if (w.byte == byte) return w.meaning;
-    return character(byte, scanCodeOf(byte));
+    if (const auto watched = pcKeys::watchKeyOfControlByte(byte)) return *watched;
+    return {scanCodeOf(byte), BiosKey{byte, scanCodeOf(byte)}};
 }
 
 // A key that types a character, with the modifiers held.
@@ -150,8 +114,11 @@ std::optional<Meaning> characterMeaning(const BrowserKey& e) {
     if (!typed.one) return std::nullopt;
     if (!typed.byte) return otherKey;  // no code page 437 byte: dropped with a beep
     const uint8_t c = *typed.byte;
-    if (e.ctrl && e.alt) return asciiLetter(c) ? otherKey : typedText(c);  // AltGr types text
-    if (e.alt) return otherKey;
+    if (e.alt) {
+        // Ctrl with Alt is AltGr, which types text; with a letter it is Alt to the PC.
+        if (e.ctrl && !asciiLetter(c)) return typedText(c);
+        return pcKeys::withAlt(c, scanCodeOf(c));
+    }
     if (e.ctrl) {
         if (const auto control = controlByte(c)) return controlCharacter(*control);
     }
@@ -163,11 +130,11 @@ std::optional<Meaning> characterMeaning(const BrowserKey& e) {
 std::string_view placeOf(const BrowserKey& e) { return e.code.empty() ? std::string_view(e.key) : e.code; }
 
 std::optional<Meaning> meaningOf(const BrowserKey& e) {
-    if (const KeyRow* row = rowOf(placeOf(e))) return meaningOf(*row, e);
+    if (const auto key = keyOf(placeOf(e))) return meaningOf(*key, e);
     if (const auto typed = characterMeaning(e)) return typed;
     // The keypad without Num Lock names the cursor key it stands for.
     if (e.code.starts_with("Numpad")) {
-        if (const KeyRow* row = rowOf(e.key)) return meaningOf(*row, e);
+        if (const auto key = keyOf(e.key)) return pcKeys::keypadForm(meaningOf(*key, e));
         return otherKey;
     }
     return std::nullopt;
@@ -186,14 +153,15 @@ std::optional<PcKey> KeyTranslator::translate(const BrowserKey& event) {
     }
     const std::optional<Meaning> meaning = meaningOf(event);
     if (!meaning) return std::nullopt;
-    const KeyPress press{
-        .makeCode = meaning->makeCode, .ctrl = event.ctrl || meaning->ctrl, .alt = event.alt, .shift = event.shift};
-    if (const std::string_view place = placeOf(event); !place.empty()) held_[std::string(place)] = press;
-    return PcKey{press, meaning->bios};
+    const PcKey key = pcKeys::pressOf(*meaning, heldIn(event));
+    if (const std::string_view place = placeOf(event); !place.empty()) held_[std::string(place)] = key.press;
+    return key;
 }
 
 bool isBreakKey(const PcKey& key) {
-    return !key.press.released && key.press.ctrl && !key.press.alt && key.press.makeCode == breakKey.makeCode;
+    return !key.press.released && key.press.ctrl && !key.press.alt && key.press.makeCode == pcKeys::ctrlBreak.makeCode;
 }
+
+std::span<const KeyCode> tableKeyCodes() { return keyCodes; }
 
 }  // namespace velmorique

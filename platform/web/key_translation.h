@@ -1,13 +1,16 @@
 #pragma once
-// Browser keyboard events to PC key presses: the key pairs (character, scan code) and make
-// codes that the terminal back end delivers for the same keys, from KeyboardEvent.code, and
-// typed text from Unicode to code page 437.
+// Browser keyboard events to PC key presses: KeyboardEvent.code names a key of the PC's key
+// table (platform/shared/pc_keys.h), whose pairs and make codes it gives with the modifiers
+// held, or the key types its character, taken from Unicode to code page 437.
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/shared/key_buffer.h"
+#include "platform/shared/pc_keys.h"
 #include "platform/web/web_host.h"
 
 namespace velmorique {
@@ -22,6 +25,13 @@ public:
 private:
     std::map<std::string, KeyPress, std::less<>> held_;  // by code (or key): what each press meant
 };
+
+// The keys of the PC's key table by KeyboardEvent.code.
+struct KeyCode {
+    std::string_view code;
+    pcKeys::Key key;
+};
+std::span<const KeyCode> tableKeyCodes();
 
 // Whether the key is a press of Ctrl+Break, in any of the ways this translation makes one.
 bool isBreakKey(const PcKey& key);

@@ -5,100 +5,69 @@
 
 #include "platform/scan_codes.h"
 #include "platform/shared/cp437.h"
-#include "platform/shared/key_meaning.h"
 
 namespace velmorique {
 
 namespace {
 
-using namespace keyMeaning;
+using pcKeys::Key;
+using pcKeys::Meaning;
+using pcKeys::otherKey;
 
-// A key the editor has no action for (Alt+key, Shift+F1, Ctrl+Up...), as the other back ends
-// deliver it; the watch still sees the key's own make code.
-constexpr Meaning otherKey(uint8_t makeCode) { return {makeCode, BiosKey{0, scan::unassigned}}; }
-
-// What Shift or Alt make of a key.
-enum class Modified : uint8_t {
-    otherKey,    // another key: Shift+Tab, Shift+F1, Alt+Left
-    shiftKeeps,  // Shift leaves it as it is, as the PC's cursor block and Enter; Alt makes another key
-    flagsOnly,   // a shift, lock or system key: the modifiers are only flags of the press
+// The keys of the PC's key table by virtual-key code. Every other key types its character
+// (characterMeaning). Ctrl+Break has a virtual-key code of its own (keyOf).
+constexpr VirtualKeyName virtualKeys[] = {
+    {vk::up, Key::up},
+    {vk::down, Key::down},
+    {vk::left, Key::left},
+    {vk::right, Key::right},
+    {vk::home, Key::home},
+    {vk::end, Key::end},
+    {vk::pageUp, Key::pageUp},
+    {vk::pageDown, Key::pageDown},
+    {vk::insert, Key::insert},
+    {vk::del, Key::del},
+    {vk::f1, pcKeys::functionKey(1)},
+    {vk::f1 + 1, pcKeys::functionKey(2)},
+    {vk::f1 + 2, pcKeys::functionKey(3)},
+    {vk::f1 + 3, pcKeys::functionKey(4)},
+    {vk::f1 + 4, pcKeys::functionKey(5)},
+    {vk::f1 + 5, pcKeys::functionKey(6)},
+    {vk::f1 + 6, pcKeys::functionKey(7)},
+    {vk::f1 + 7, pcKeys::functionKey(8)},
+    {vk::f1 + 8, pcKeys::functionKey(9)},
+    {vk::f1 + 9, pcKeys::functionKey(10)},
+    {vk::f1 + 10, pcKeys::functionKey(11)},
+    {vk::f12, pcKeys::functionKey(12)},
+    {vk::enter, Key::enter},
+    {vk::back, Key::backspace},
+    {vk::tab, Key::tab},
+    {vk::escape, Key::escape},
+    {vk::pause, Key::pause},
+    {vk::scrollLock, Key::scrollLock},
+    {vk::numLock, Key::numLock},
+    {vk::snapshot, Key::printScreen},
+    {vk::capsLock, Key::capsLock},
+    {vk::shift, Key::rightShift, scan::rightShift},  // the one virtual key, told apart by the scan code
+    {vk::shift, Key::leftShift},
+    {vk::control, Key::ctrl},
+    {vk::menu, Key::alt},
 };
-
-struct KeyRow {
-    uint16_t virtualKey;
-    Meaning plain;
-    Meaning withCtrl;
-    Modified modified;
-};
-
-// Keys by virtual-key code. Every other key types its character (characterMeaning).
-// clang-format off
-constexpr KeyRow keyTable[] = {
-    // virtual key  plain                             with Ctrl                               Shift or Alt
-    {vk::up,         cursorBlock(scan::up),            otherKey(scan::up),                     Modified::shiftKeeps},
-    {vk::down,       cursorBlock(scan::down),          otherKey(scan::down),                   Modified::shiftKeeps},
-    {vk::left,       cursorBlock(scan::left),          extended(scan::ctrlLeft),               Modified::shiftKeeps},
-    {vk::right,      cursorBlock(scan::right),         extended(scan::ctrlRight),              Modified::shiftKeeps},
-    {vk::home,       cursorBlock(scan::home),          extended(scan::ctrlHome),               Modified::shiftKeeps},
-    {vk::end,        cursorBlock(scan::end),           extended(scan::ctrlEnd),                Modified::shiftKeeps},
-    {vk::pageUp,     cursorBlock(scan::pageUp),        otherKey(scan::pageUp),                 Modified::shiftKeeps},
-    {vk::pageDown,   cursorBlock(scan::pageDown),      extended(scan::ctrlPageDown),           Modified::shiftKeeps},
-    {vk::insert,     cursorBlock(scan::insert),        otherKey(scan::insert),                 Modified::shiftKeeps},
-    {vk::del,        cursorBlock(scan::del),           otherKey(scan::del),                    Modified::shiftKeeps},
-    {vk::f1,         extended(scan::functionKey(1)),   otherKey(scan::functionKey(1)),         Modified::otherKey},
-    {vk::f1 + 1,     extended(scan::functionKey(2)),   otherKey(scan::functionKey(2)),         Modified::otherKey},
-    {vk::f1 + 2,     extended(scan::functionKey(3)),   otherKey(scan::functionKey(3)),         Modified::otherKey},
-    {vk::f1 + 3,     extended(scan::functionKey(4)),   otherKey(scan::functionKey(4)),         Modified::otherKey},
-    {vk::f1 + 4,     extended(scan::functionKey(5)),   otherKey(scan::functionKey(5)),         Modified::otherKey},
-    {vk::f1 + 5,     extended(scan::functionKey(6)),   otherKey(scan::functionKey(6)),         Modified::otherKey},
-    {vk::f1 + 6,     extended(scan::functionKey(7)),   otherKey(scan::functionKey(7)),         Modified::otherKey},
-    {vk::f1 + 7,     extended(scan::functionKey(8)),   otherKey(scan::functionKey(8)),         Modified::otherKey},
-    {vk::f1 + 8,     extended(scan::functionKey(9)),   otherKey(scan::functionKey(9)),         Modified::otherKey},
-    {vk::f1 + 9,     extended(scan::functionKey(10)),  otherKey(scan::functionKey(10)),        Modified::otherKey},
-    {vk::f1 + 10,    extended(scan::functionKey(11)),  otherKey(scan::functionKey(11)),        Modified::otherKey},
-    {vk::f12,        extended(scan::functionKey(12)),  otherKey(scan::functionKey(12)),        Modified::otherKey},
-    {vk::enter,      character(0x0D, scan::enter),     character(0x0A, scan::enter),           Modified::shiftKeeps},
-    {vk::back,       character(0x08, scan::backspace), character(0x7F, scan::backspace),       Modified::shiftKeeps},
-    {vk::tab,        character(0x09, scan::tab),       otherKey(scan::tab),                    Modified::otherKey},
-    {vk::escape,     character(0x1B, scan::escape),    character(0x1B, scan::escape),          Modified::shiftKeeps},
-    {vk::cancel,     breakKey,                         breakKey,                               Modified::flagsOnly},
-    {vk::pause,      pauseKey,                         breakKey,                               Modified::flagsOnly},
-    {vk::scrollLock, watchOnly(scan::scrollLock),      breakKey,                               Modified::flagsOnly},
-    {vk::numLock,    watchOnly(scan::numLock),         watchOnly(scan::numLock),               Modified::flagsOnly},
-    {vk::snapshot,   watchOnly(scan::printScreen),     printScreenKey,                         Modified::flagsOnly},
-    {vk::capsLock,   watchOnly(scan::capsLock),        watchOnly(scan::capsLock),              Modified::flagsOnly},
-    {vk::shift,      watchOnly(scan::leftShift),       watchOnly(scan::leftShift),             Modified::flagsOnly},
-    {vk::control,    watchOnly(scan::ctrl),            watchOnly(scan::ctrl),                  Modified::flagsOnly},
-    {vk::menu,       watchOnly(scan::alt),             watchOnly(scan::alt),                   Modified::flagsOnly},
-};
-// clang-format on
-
-// The control bytes that the other back ends take as the keyboard watch's keys, since a
-// terminal has none of the PC's own: Ctrl+C is Ctrl+Break, Ctrl+S pauses, Ctrl+P echoes.
-struct WatchByte {
-    uint8_t byte;
-    Meaning meaning;
-};
-constexpr WatchByte watchBytes[] = {
-    {0x03, breakKey},
-    {0x10, printScreenKey},
-    {0x13, pauseKey},
-};
-
-constexpr uint8_t controlCharacterC = 0x03;
 
 bool held(const KeyRecord& r, uint32_t flags) { return (r.controlKeys & flags) != 0; }
 bool ctrlHeld(const KeyRecord& r) { return held(r, controlKey::leftCtrl | controlKey::rightCtrl); }
 bool altHeld(const KeyRecord& r) { return held(r, controlKey::leftAlt | controlKey::rightAlt); }
 bool shiftHeld(const KeyRecord& r) { return held(r, controlKey::shift); }
+pcKeys::Held heldIn(const KeyRecord& r) { return {.shift = shiftHeld(r), .ctrl = ctrlHeld(r), .alt = altHeld(r)}; }
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-const KeyRow* rowOf(uint16_t virtualKey) {
-    for (const KeyRow& row : keyTable)
-        if (row.virtualKey == virtualKey) return &row;
-    return nullptr;
+std::optional<Key> keyOf(const KeyRecord& r) {
+    if (r.virtualKey == vk::cancel) return Key::pause;  // with Ctrl, as the console names it
+    for (const VirtualKeyName& k : virtualKeys)
+        if (k.virtualKey == r.virtualKey && (k.scanCode == 0 || k.scanCode == r.scanCode)) return k.key;
+    return std::nullopt;
 }
 
 // The make code of a key that types a character: the record's, else its key's usual one.
@@ -106,24 +75,19 @@ uint8_t makeCodeOf(const KeyRecord& r, uint8_t c) {
     return r.scanCode != 0 && r.scanCode < 0x80 ? static_cast<uint8_t>(r.scanCode) : scanCodeOf(c);
 }
 
-Meaning tableMeaning(const KeyRow& row, const KeyRecord& r) {
-    const bool modified = altHeld(r) || (shiftHeld(r) && row.modified == Modified::otherKey);
-    if (row.modified != Modified::flagsOnly && modified) return otherKey(row.plain.makeCode);
-    Meaning m = ctrlHeld(r) ? row.withCtrl : row.plain;
-    // The watch sees the key itself; only the system keys' meanings name another (Ctrl+Pause is Break).
-    if (row.modified != Modified::flagsOnly) m.makeCode = row.plain.makeCode;
-    // The keypad's cursor keys (Num Lock off) come without the cursor block's prefix.
-    if (m.bios && m.bios->character == extendedPrefix && !held(r, controlKey::enhancedKey)) m.bios->character = 0;
-    if (row.virtualKey == vk::shift && r.scanCode == scan::rightShift) m.makeCode = scan::rightShift;
-    return m;
+Meaning tableMeaning(Key key, const KeyRecord& r) {
+    pcKeys::Held modifiers = heldIn(r);
+    modifiers.ctrl = modifiers.ctrl || r.virtualKey == vk::cancel;
+    const Meaning m = pcKeys::meaningOf(key, modifiers);
+    // The keypad's cursor keys (Num Lock off) come without the enhanced flag.
+    return held(r, controlKey::enhancedKey) ? m : pcKeys::keypadForm(m);
 }
 
 // A glyph typed as text comes with the scan code of typedGlyphScanCode.
 Meaning typedText(uint8_t byte, uint8_t makeCode) { return {makeCode, BiosKey{byte, typedGlyphScanCode(byte)}}; }
 
 Meaning controlCharacter(uint8_t byte, uint8_t makeCode) {
-    for (const WatchByte& w : watchBytes)
-        if (w.byte == byte) return w.meaning;
+    if (const auto watched = pcKeys::watchKeyOfControlByte(byte)) return *watched;
     return {makeCode, BiosKey{byte, scanCodeOf(byte)}};
 }
 
@@ -138,12 +102,13 @@ std::optional<Meaning> characterMeaning(const KeyRecord& r) {
     const bool altOnly = altHeld(r) && !ctrlHeld(r);  // Ctrl with Alt is AltGr, which types text
     if (c < 0x20) {
         const auto byte = static_cast<uint8_t>(c);
-        if (altOnly) return otherKey(makeCodeOf(r, byte));
+        if (altOnly) return otherKey(makeCodeOf(r, byte));  // Alt with Ctrl+2, Ctrl+6, Ctrl+-
         return controlCharacter(byte, makeCodeOf(r, byte));
     }
     const auto byte = glyphByte(c);
     const uint8_t makeCode = makeCodeOf(r, byte.value_or(0));
-    if (!byte || altOnly) return otherKey(makeCode);  // no code page 437 byte: dropped with a beep
+    if (!byte) return otherKey(makeCode);  // no code page 437 byte: dropped with a beep
+    if (altOnly) return pcKeys::withAlt(*byte, makeCode);
     return typedText(*byte, makeCode);
 }
 
@@ -168,7 +133,7 @@ bool isKeypadDigitWithAlt(const KeyRecord& r) {
 
 std::optional<Meaning> meaningOf(const KeyRecord& r) {
     if (isKeypadDigitWithAlt(r)) return std::nullopt;
-    if (const KeyRow* row = rowOf(r.virtualKey)) return tableMeaning(*row, r);
+    if (const auto key = keyOf(r)) return tableMeaning(*key, r);
     if (r.character != 0) return characterMeaning(r);
     if (!isPcKey(r.virtualKey)) return std::nullopt;
     const uint8_t makeCode = r.scanCode != 0 && r.scanCode < 0x80 ? static_cast<uint8_t>(r.scanCode) : scan::unassigned;
@@ -179,13 +144,15 @@ uint32_t keyIdentity(const KeyRecord& r) { return static_cast<uint32_t>(r.virtua
 
 std::optional<ControlKey> controlKeyOf(const KeyRecord& r) {
     if (r.virtualKey == vk::cancel) return ControlKey::ctrlBreak;
-    if (r.character == controlCharacterC) return ControlKey::ctrlC;
+    if (r.character == pcKeys::breakByte) return ControlKey::ctrlC;
     return std::nullopt;
 }
 
 std::size_t repetitions(const KeyRecord& r) { return std::clamp<std::size_t>(r.repeatCount, 1, KeyBuffer::capacity); }
 
 }  // namespace
+
+std::span<const VirtualKeyName> tableVirtualKeys() { return virtualKeys; }
 
 std::vector<PcKey> KeyRecordTranslator::translate(const KeyRecord& record) {
     if (isLowSurrogate(record.character) && !record.keyDown) return {};
@@ -208,18 +175,17 @@ std::vector<PcKey> KeyRecordTranslator::press(const KeyRecord& record) {
     highSurrogate_ = 0;
     const std::optional<Meaning> meaning = meaningOf(r);
     if (!meaning) return {};
-    const KeyPress press{
-        .makeCode = meaning->makeCode, .ctrl = ctrlHeld(r) || meaning->ctrl, .alt = altHeld(r), .shift = shiftHeld(r)};
+    const PcKey key = pcKeys::pressOf(*meaning, heldIn(r));
     std::size_t count = repetitions(r);
-    if (const auto key = controlKeyOf(r)) {
+    if (const auto control = controlKeyOf(r)) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < count; ++i)
-            if (!isTwinOfEvent(*key)) ++kept;
+            if (!isTwinOfEvent(*control)) ++kept;
         count = kept;
         if (count == 0) return {};
     }
-    held_[keyIdentity(r)] = press;
-    return std::vector<PcKey>(count, PcKey{press, meaning->bios});
+    held_[keyIdentity(r)] = key.press;
+    return std::vector<PcKey>(count, key);
 }
 
 std::vector<PcKey> KeyRecordTranslator::release(const KeyRecord& record) {
@@ -257,7 +223,7 @@ std::vector<PcKey> KeyRecordTranslator::controlEvent(ControlKey key) {
         return {};
     }
     ++twins.eventsUnmatched;
-    return {PcKey{KeyPress{.makeCode = breakKey.makeCode, .ctrl = true}, breakKey.bios}};
+    return {pcKeys::pressOf(pcKeys::ctrlBreak)};
 }
 
 }  // namespace velmorique

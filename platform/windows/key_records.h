@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "platform/shared/key_buffer.h"
+#include "platform/shared/pc_keys.h"
 
 namespace velmorique {
 
@@ -61,6 +63,14 @@ inline constexpr uint32_t leftCtrl = 0x0008;
 inline constexpr uint32_t shift = 0x0010;
 inline constexpr uint32_t enhancedKey = 0x0100;  // the separate cursor block, not the keypad
 }  // namespace controlKey
+
+// The keys of the PC's key table (platform/shared/pc_keys.h) by virtual-key code.
+struct VirtualKeyName {
+    uint16_t virtualKey;
+    pcKeys::Key key;
+    uint16_t scanCode = 0;  // where one virtual key names two keys; 0: any
+};
+std::span<const VirtualKeyName> tableVirtualKeys();
 
 // The two keys a console may report as control events instead of, or beside, key records.
 enum class ControlKey : uint8_t { ctrlC, ctrlBreak };

@@ -50,6 +50,21 @@ test("the editing keys give the edited entry", async () => {
   }
 });
 
+test("Shift with a cursor key is the cursor key, and Ctrl+Enter ends insert mode, as on the PC", async () => {
+  const cases = [
+    { keys: ["1", "2", "Shift+ArrowLeft", "3", "Enter"], result: "00000000 00001101" },              // Left: 13
+    { keys: ["1", "2", "Shift+Home", "Shift+Delete", "Enter"], result: "00000000 00000010" },         // Home, Del: 2
+    { keys: ["1", "2", "Insert", "Control+Enter", "ArrowLeft", "3", "Enter"], result: "00000000 00001101" },  // 13
+  ];
+  for (const c of cases) {
+    const page = await atPrompt(shared);
+    await pressEach(page, c.keys);
+    await waitForRow(page, 4, c.result);
+    assert.equal(await page.getAttribute("#screen", "data-beeps"), null, c.keys.join(" "));
+    await finish(page);
+  }
+});
+
 test("the cursor is an underline in overwrite and taller in insert, with the insert state shown", async () => {
   const page = await atPrompt(shared);
   const cursor = () => page.evaluate(() => {

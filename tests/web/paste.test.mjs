@@ -123,6 +123,20 @@ test("a long paste is summed up for a screen reader: the entries typed, the last
   await page.close();
 });
 
+test("a CR LF that falls across two of the pieces the program takes is one Enter", async () => {
+  // The program takes a paste 1,024 units at a time: "777\r\n" 300 times puts a CR at 1,023
+  // and its LF at 1,024. Two Enters there would be an empty entry, which ends the run.
+  const page = await atPrompt(shared, clipboard);
+  await putOnClipboard(page, "777\r\n".repeat(300));
+  await page.keyboard.press("Control+v");
+  await page.waitForFunction(() => document.querySelector("#scrollback").textContent.includes("Dec...:  777"));
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
+  assert.deepEqual((await spoken(page)).slice(-4), ["300 entries typed; the last of them:", "Dec...:  777",
+                                                    "00000011 00001001", "Dec...:"]);
+  await page.close();
+});
+
 test("a paste once the program has ended runs it again and types the paste; with a command line it says what to do", async () => {
   const page = await newPage(shared, clipboard);
   await open(page, shared.server.url, "?args=");

@@ -8,7 +8,9 @@ function paste(text) {
   if (!text) return;
   if (!state.running) return pasteIntoNextRun(text);
   const { paste: p } = state;
-  p.text = p.text.slice(p.at) + text.normalize("NFC").replace(/\r\n?/g, "\n");
+  // A CR that ends a paste is a line break of its own, not half of one with the next paste's LF.
+  const own = text.endsWith("\r") ? text.slice(0, -1) + "\n" : text;
+  p.text = p.text.slice(p.at) + own.normalize("NFC");
   p.at = 0;
   followScreen();
   wake();
@@ -16,12 +18,15 @@ function paste(text) {
 function pasting() {
   return state.paste.at < state.paste.text.length;
 }
-// At most `most` UTF-16 units, never half of a surrogate pair.
+// At most `most` UTF-16 units, never half of a surrogate pair, its line breaks made LF.
+// A piece is made at a time rather than the whole paste at once: a megabyte's line breaks
+// take tens of milliseconds to replace, which would hold up the page in one task.
 function takePastedText(most) {
   const p = state.paste;
   let end = Math.min(p.text.length, p.at + most);
   if (end < p.text.length && /[\uD800-\uDBFF]/.test(p.text[end - 1])) end--;
-  const piece = p.text.slice(p.at, end);
+  if (p.text[end - 1] === "\r" && p.text[end] === "\n") end++;  // its CR LF one unit: still at most `most`
+  const piece = p.text.slice(p.at, end).replace(/\r\n?/g, "\n");
   p.at = end;
   state.speech.entries += newlines(piece);
   return piece;

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "platform//posix/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 #include "platform/scan_codes.h"
+#include "platform/shared/pc_key_facts.h"
 #include "platform/web/key_translation.h"
 #include "scripted_page.h"
 
@@ -34,7 +35,9 @@ constexpr bool ctrl = true, alt = true, shift = true, no = false;
 
 }  // namespace
 
-// Every key a terminal can send gives what the terminal back end delivers for its bytes.
+// The keys a terminal sends as they are, and the characters, give what the terminal back
+// end delivers for its bytes. Modified keys differ: a terminal's sequences for them are
+// keys the editor has no action for, where the page gives the PC's own pairs (below).
 TEST(KeyTranslation, KeysGiveWhatTheTerminalBackEndDelivers) {
     struct Case {
         BrowserKey event;
@@ -54,7 +57,6 @@ TEST(KeyTranslation, KeysGiveWhatTheTerminalBackEndDelivers) {
         {keyDown("Enter", "Enter"), "\r"},
         {keyDown("NumpadEnter", "Enter"), "\r"},
         {keyDown("Enter", "Enter", no, no, shift), "\r"},
-        {keyDown("Enter", "Enter", ctrl), "\n"},
         {keyDown("Backspace", "Backspace"), "\x7f"},
         {keyDown("Tab", "Tab"), "\t"},
         {keyDown("Escape", "Escape"), "\x1b"},
@@ -68,27 +70,12 @@ TEST(KeyTranslation, KeysGiveWhatTheTerminalBackEndDelivers) {
         {keyDown("Delete", "Delete"), "\x1b[3~"},
         {keyDown("PageUp", "PageUp"), "\x1b[5~"},
         {keyDown("PageDown", "PageDown"), "\x1b[6~"},
-        {keyDown("Numpad7", "Home"), "\x1b[H"},
-        {keyDown("Numpad4", "ArrowLeft"), "\x1b[D"},
-        {keyDown("NumpadDecimal", "Delete"), "\x1b[3~"},
         {keyDown("F1", "F1"), "\x1bOP"},
         {keyDown("F4", "F4"), "\x1bOS"},
         {keyDown("F5", "F5"), "\x1b[15~"},
         {keyDown("F10", "F10"), "\x1b[21~"},
         {keyDown("F11", "F11"), "\x1b[23~"},
         {keyDown("F12", "F12"), "\x1b[24~"},
-        {keyDown("ArrowLeft", "ArrowLeft", ctrl), "\x1b[1;5D"},
-        {keyDown("ArrowRight", "ArrowRight", ctrl), "\x1b[1;5C"},
-        {keyDown("Home", "Home", ctrl), "\x1b[1;5H"},
-        {keyDown("End", "End", ctrl), "\x1b[1;5F"},
-        {keyDown("PageDown", "PageDown", ctrl), "\x1b[6;5~"},
-        {keyDown("ArrowUp", "ArrowUp", ctrl), "\x1b[1;5A"},
-        {keyDown("ArrowLeft", "ArrowLeft", no, no, shift), "\x1b[1;2D"},
-        {keyDown("ArrowUp", "ArrowUp", no, alt), "\x1b[1;3A"},
-        {keyDown("Tab", "Tab", no, no, shift), "\x1b[Z"},
-        {keyDown("F1", "F1", no, no, shift), "\x1b[1;2P"},
-        {keyDown("F5", "F5", ctrl), "\x1b[15;5~"},
-        {keyDown("KeyX", "x", no, alt), "\x1bx"},
         {keyDown("KeyA", "a", ctrl), "\x01"},
         {keyDown("KeyA", "A", ctrl, no, shift), "\x01"},
         {keyDown("KeyD", "d", ctrl), "\x04"},
@@ -118,6 +105,56 @@ TEST(KeyTranslation, KeysGiveWhatTheTerminalBackEndDelivers) {
     }
 }
 
+namespace {
+
+std::string_view codeOf(pcKeys::Key key) {
+    for (const KeyCode& k : tableKeyCodes())
+        if (k.key == key) return k.code;
+    return {};
+}
+
+}  // namespace
+
+TEST(KeyTranslation, EveryKeyOfThePcsTableHasACode) {
+    for (std::size_t i = 0; i < pcKeys::keyCount; ++i)
+        EXPECT_FALSE(codeOf(static_cast<pcKeys::Key>(i)).empty()) << "key " << i;
+}
+
+// The keys of the PC's key table give, by their codes, what the PC gives for them alone and
+// with Shift, Ctrl or Alt: Shift+Left is Left, Ctrl+Enter a line feed with Enter's scan code.
+TEST(KeyTranslation, TheTablesKeysGiveThePcsPairs) {
+    for (const velmorique::testing::PcKeyFact& fact : velmorique::testing::pcKeyFacts) {
+        const std::string code(codeOf(fact.key));
+        for (const velmorique::testing::HeldCase& h : velmorique::testing::heldCases) {
+            EXPECT_EQ(translated(keyDown(code, code, h.held.ctrl, h.held.alt, h.held.shift)),
+                      velmorique::testing::expectedPress(fact, h))
+                << h.what << fact.what;
+        }
+    }
+}
+
+// The keypad without Num Lock gives the cursor block's scan codes without the E0h, as the
+// PC's keypad does; Alt with a letter or digit gives 0 with the PC's code for it.
+TEST(KeyTranslation, TheKeypadAndAltGiveThePcsPairs) {
+    struct Case {
+        BrowserKey event;
+        PcKey pc;
+    };
+    const Case cases[] = {
+        {keyDown("Numpad7", "Home"), {{.makeCode = 0x47}, BiosKey{0, 0x47}}},
+        {keyDown("Numpad4", "ArrowLeft"), {{.makeCode = 0x4B}, BiosKey{0, 0x4B}}},
+        {keyDown("Numpad4", "ArrowLeft", ctrl), {{.makeCode = 0x4B, .ctrl = true}, BiosKey{0, 0x73}}},
+        {keyDown("NumpadDecimal", "Delete"), {{.makeCode = 0x53}, BiosKey{0, 0x53}}},
+        {keyDown("KeyX", "x", no, alt), {{.makeCode = 0x2D, .alt = true}, BiosKey{0, 0x2D}}},
+        {keyDown("KeyX", "X", no, alt, shift), {{.makeCode = 0x2D, .alt = true, .shift = true}, BiosKey{0, 0x2D}}},
+        {keyDown("Digit1", "1", no, alt), {{.makeCode = 0x02, .alt = true}, BiosKey{0, 0x78}}},
+        {keyDown("Digit0", "0", no, alt), {{.makeCode = 0x0B, .alt = true}, BiosKey{0, 0x81}}},
+        {keyDown("Equal", "=", no, alt), {{.makeCode = 0x0D, .alt = true}, BiosKey{0, 0x83}}},
+        {keyDown("Comma", ",", no, alt), {{.makeCode = 0x33, .alt = true}, BiosKey{0, 0xFF}}},  // no pair known
+    };
+    for (const Case& c : cases) EXPECT_EQ(translated(c.event), c.pc) << describe(c.event);
+}
+
 // Keys a terminal cannot send, or sends as something else: the PC's own codes, and every
 // glyph typed as text with scan code 0, so that it is never taken as a control or as the
 // cursor block's E0h prefix.
@@ -145,7 +182,7 @@ TEST(KeyTranslation, KeysOnlyAPcKeyboardHas) {
         {keyDown("Pause", "Pause", ctrl, alt), {{.makeCode = 0x46, .ctrl = true, .alt = true}, BiosKey{0, 0}}},
         {keyDown("Insert", "Insert"), {{.makeCode = 0x52}, BiosKey{0xE0, 0x52}}},
         {keyDown("Backspace", "Backspace", ctrl), {{.makeCode = 0x0E, .ctrl = true}, BiosKey{0x7F, 0x0E}}},
-        {keyDown("Tab", "Tab", ctrl), {{.makeCode = 0xFF, .ctrl = true}, BiosKey{0, 0xFF}}},
+        {keyDown("Tab", "Tab", ctrl), {{.makeCode = 0x0F, .ctrl = true}, BiosKey{0, 0x94}}},
         {keyDown("Numpad5", "Clear"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},
         {keyDown("KeyE", "é"), {{.makeCode = 0x35}, BiosKey{0x82, 0}}},
         {keyDown("KeyA", "α"), {{.makeCode = 0x35}, BiosKey{0xE0, 0}}},
@@ -153,7 +190,7 @@ TEST(KeyTranslation, KeysOnlyAPcKeyboardHas) {
         {keyDown("", "☺"), {{.makeCode = 0x1E}, BiosKey{0x01, 0}}},
         {keyDown("", "⌂"), {{.makeCode = 0x35}, BiosKey{0x7F, 0}}},
         {keyDown("Digit2", "@", ctrl, alt), {{.makeCode = 0x35, .ctrl = true, .alt = true}, BiosKey{'@', 0x35}}},
-        {keyDown("KeyQ", "q", ctrl, alt), {{.makeCode = 0xFF, .ctrl = true, .alt = true}, BiosKey{0, 0xFF}}},
+        {keyDown("KeyQ", "q", ctrl, alt), {{.makeCode = 0x10, .ctrl = true, .alt = true}, BiosKey{0, 0x10}}},
         {keyDown("", "\x03"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},  // a control character as text beeps
         {keyDown("", "\n"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},
         {keyDown("", "\x7f"), {{.makeCode = 0xFF}, BiosKey{0, 0xFF}}},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scan_codes.h"
+#include "platform/shared/pc_key_facts.h"
 
 using namespace velmorique;
 
@@ -50,9 +51,9 @@ TEST(KeyRecords, EachKeyGivesThePcKey) {
         {"Home with no scan code", down(vk::home, 0, 0), {0x47, false, BiosKey{0, 0x47}}},
         {"Shift+Home", down(vk::home, 0x47, 0, shift | enhanced), {0x47, false, BiosKey{0xE0, 0x47}}},
         {"Ctrl+Left", down(vk::left, 0x4B, 0, ctrl), {0x4B, true, BiosKey{0, 0x73}}},
-        {"Ctrl+End", down(vk::end, 0x4F, 0, ctrl | enhanced), {0x4F, true, BiosKey{0, 0x75}}},
-        {"Ctrl+Up", down(vk::up, 0x48, 0, ctrl), {0x48, true, noAction}},
-        {"Alt+Left", down(vk::left, 0x4B, 0, alt | enhanced), {0x4B, false, noAction}},
+        {"Ctrl+End", down(vk::end, 0x4F, 0, ctrl | enhanced), {0x4F, true, BiosKey{0xE0, 0x75}}},
+        {"Ctrl+Up of the keypad", down(vk::up, 0x48, 0, ctrl), {0x48, true, BiosKey{0, 0x8D}}},
+        {"Alt+Left", down(vk::left, 0x4B, 0, alt | enhanced), {0x4B, false, BiosKey{0, 0x9B}}},
         {"Insert", down(vk::insert, 0x52, 0, enhanced), {0x52, false, BiosKey{0xE0, 0x52}}},
         {"Delete", down(vk::del, 0x53, 0, enhanced), {0x53, false, BiosKey{0xE0, 0x53}}},
         {"Esc without its character (wine)", down(vk::escape, 0x01, 0), {0x01, false, BiosKey{0x1B, 0x01}}},
@@ -62,12 +63,14 @@ TEST(KeyRecords, EachKeyGivesThePcKey) {
         {"Backspace", down(vk::back, 0x0E, 0x08), {0x0E, false, BiosKey{0x08, 0x0E}}},
         {"Ctrl+Backspace", down(vk::back, 0x0E, 0x7F, ctrl), {0x0E, true, BiosKey{0x7F, 0x0E}}},
         {"Tab", down(vk::tab, 0x0F, 0x09), {0x0F, false, BiosKey{0x09, 0x0F}}},
-        {"Shift+Tab", down(vk::tab, 0x0F, 0x09, shift), {0x0F, false, noAction}},
+        {"Shift+Tab", down(vk::tab, 0x0F, 0x09, shift), {0x0F, false, BiosKey{0, 0x0F}}},
         {"F1", down(vk::f1, 0x3B, 0), {0x3B, false, BiosKey{0, 0x3B}}},
-        {"F11", down(vk::f12 - 1, 0x57, 0), {0x85, false, BiosKey{0, 0x85}}},
-        {"F12", down(vk::f12, 0x58, 0), {0x86, false, BiosKey{0, 0x86}}},
-        {"Shift+F1", down(vk::f1, 0x3B, 0, shift), {0x3B, false, noAction}},
-        {"Alt+x", down('X', 0x2D, u'x', alt), {0x2D, false, noAction}},
+        {"F11", down(vk::f12 - 1, 0x57, 0), {0x57, false, BiosKey{0, 0x85}}},
+        {"F12", down(vk::f12, 0x58, 0), {0x58, false, BiosKey{0, 0x86}}},
+        {"Shift+F1", down(vk::f1, 0x3B, 0, shift), {0x3B, false, BiosKey{0, 0x54}}},
+        {"Alt+x", down('X', 0x2D, u'x', alt), {0x2D, false, BiosKey{0, 0x2D}}},
+        {"Alt+1", down('1', 0x02, u'1', alt), {0x02, false, BiosKey{0, 0x78}}},
+        {"Alt+comma has no pair", down(0xBC, 0x33, u',', alt), {0x33, false, noAction}},
         {"Ctrl+2, the zero byte", down('2', 0x03, 0, ctrl | shift), {0x03, true, noAction}},
         {"a sequence the console could not name", down(0, 0, 0), {scan::unassigned, false, noAction}},
         {"e acute, as a character alone", down(0, 0, u'\u00e9'), {scan::slash, false, BiosKey{0x82, 0}}},
@@ -93,6 +96,37 @@ TEST(KeyRecords, EachKeyGivesThePcKey) {
         EXPECT_EQ(keys[0].press.ctrl, c.expected.ctrl) << c.what;
         EXPECT_FALSE(keys[0].press.released) << c.what;
         EXPECT_EQ(keys[0].bios, c.expected.bios) << c.what;
+    }
+}
+
+namespace {
+
+std::optional<uint16_t> virtualKeyOf(pcKeys::Key key) {
+    for (const VirtualKeyName& k : tableVirtualKeys())
+        if (k.key == key) return k.virtualKey;
+    return std::nullopt;
+}
+
+uint32_t flagsOf(pcKeys::Held held) { return (held.shift ? shift : 0) | (held.ctrl ? ctrl : 0) | (held.alt ? alt : 0); }
+
+}  // namespace
+
+TEST(KeyRecords, EveryKeyOfThePcsTableHasAVirtualKey) {
+    for (std::size_t i = 0; i < pcKeys::keyCount; ++i)
+        EXPECT_TRUE(virtualKeyOf(static_cast<pcKeys::Key>(i)).has_value()) << "key " << i;
+}
+
+// The keys of the PC's key table give, by their virtual keys, what the PC gives for them
+// alone and with Shift, Ctrl or Alt (the cursor block's keys as the enhanced ones).
+TEST(KeyRecords, TheTablesKeysGiveThePcsPairs) {
+    for (const velmorique::testing::PcKeyFact& fact : velmorique::testing::pcKeyFacts) {
+        const uint16_t virtualKey = virtualKeyOf(fact.key).value_or(0);
+        for (const velmorique::testing::HeldCase& h : velmorique::testing::heldCases) {
+            const KeyRecord record = down(virtualKey, fact.alone.makeCode, 0, flagsOf(h.held) | enhanced);
+            const std::vector<PcKey> keys = KeyRecordTranslator().translate(record);
+            ASSERT_EQ(keys.size(), 1u) << h.what << fact.what;
+            EXPECT_EQ(keys[0], velmorique::testing::expectedPress(fact, h)) << h.what << fact.what;
+        }
     }
 }
 
