@@ -36,6 +36,9 @@ public:
         if (!colourFits(foreground, 0) || !colourFits(background, 1)) raiseError(error::illegalFunctionCall);
         applyColours(static_cast<uint8_t>(foreground), static_cast<uint8_t>(background), state.colours.border);
     }
+    // Whether a colour set shows by itself, without a cell written in it: the older adapters
+    // set the border with the colours.
+    bool coloursShowOnBorder() const { return setsBorderWithColours(state.display.adapter); }
     void printLine(const Text& text);
     // printLine(text) and then printLine of the empty text, for a text its caller knows to
     // hold no byte below 14 (no tab, no line end), when the output is redirected and both go

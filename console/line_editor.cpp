@@ -89,7 +89,8 @@ private:
     bool takeWholeLine() {
         if (e_.length != 0 || e_.typeaheadCount != 0 || e_.insertMode) return false;
         run_.signalPoint();
-        std::string_view ahead = platform_.handles.bufferedStandardInput();
+        ReadAhead& readAhead = platform_.handles.readAhead();
+        std::string_view ahead = readAhead.bytes();
         // The LF of the last entry's CR LF: a key that does nothing in a fresh editor.
         const std::size_t lineFeed = !ahead.empty() && ahead[0] == '\n' ? 1 : 0;
         ahead.remove_prefix(lineFeed);
@@ -103,7 +104,7 @@ private:
         char* const line = reinterpret_cast<char*>(e_.buffer.data());
         moveBytes(line, ahead.data(), n);
         line[n] = 0;
-        platform_.handles.consumeStandardInput(lineFeed + n + 1);
+        readAhead.consume(lineFeed + n + 1);
         const auto length = static_cast<uint16_t>(n);
         const uint16_t lastBatch =
             length == 0 ? 0

@@ -29,17 +29,18 @@ std::optional<uint8_t> takeReadAheadBytes(LineEditor& editor, StandardHandles& h
                                           StoreBatch storeBatch) {
     for (;;) {
         run.signalPoint();
-        const std::string_view ahead = handles.bufferedStandardInput();
+        ReadAhead& readAhead = handles.readAhead();
+        const std::string_view ahead = readAhead.bytes();
         const std::size_t room = LineEditor::typeaheadSize - editor.typeaheadCount;
         const std::size_t plain = firstByteBelow(ahead.data(), std::min(ahead.size(), room), 0x20);
         moveShortBytes(reinterpret_cast<char*>(editor.typeahead.data()) + editor.typeaheadCount, ahead.data(), plain);
         editor.typeaheadCount = static_cast<uint8_t>(editor.typeaheadCount + plain);
         if (plain == ahead.size()) {
-            handles.consumeStandardInput(plain);
+            readAhead.consume(plain);
             return std::nullopt;
         }
         const auto next = static_cast<uint8_t>(ahead[plain]);
-        handles.consumeStandardInput(plain + 1);
+        readAhead.consume(plain + 1);
         if (next < 0x20) return next;
         storeBatch();  // a seventeenth plain byte: the full batch goes first
         editor.typeahead[editor.typeaheadCount++] = next;

@@ -38,7 +38,7 @@ public:
     void putLineEnd() {
         if (block_.room() < 2) return putChar('\r');
         position_.fileColumn = 1;
-        if (block_.appendFitting(lineEnds.substr(0, 2))) flush();
+        if (block_.appendFitting(lineEndsOf(1))) flush();
     }
     // putText(text), then putLineEnd() count times (1 or 2), for a text its caller knows to
     // hold no byte that putChar changes or counts apart (below 14): in one append when all
@@ -51,7 +51,7 @@ public:
         if (size + spare > block_.room()) return false;
         block_.appendFitting(text);  // the line ends still to come: the block is not full
         position_.fileColumn = 1;
-        if (block_.appendFitting(lineEnds.substr(0, 2 * count))) flush();
+        if (block_.appendFitting(lineEndsOf(count))) flush();
         return true;
     }
     // Bytes as they are: no line-end translation, no column.
@@ -63,6 +63,8 @@ public:
 
 private:
     static constexpr std::string_view lineEnds = "\r\n\r\n";
+    // count (1 or 2) CR LF pairs, without substr's test of a position that is always in range.
+    static std::string_view lineEndsOf(std::size_t count) { return {lineEnds.data(), 2 * count}; }
 
     void append(char byte) {
         if (block_.append(byte)) flush();

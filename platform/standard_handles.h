@@ -9,6 +9,18 @@
 
 namespace velmorique {
 
+// Redirected input read ahead and not yet consumed, in the back end's storage: the bytes from
+// next to end. The core reads them there and consumes them by moving next on, with no call
+// through the seam for each; the back end counts what was consumed when it is next asked for
+// input, and the view holds until then.
+struct ReadAhead {
+    const char* next = nullptr;
+    const char* end = nullptr;
+
+    std::string_view bytes() const { return {next, static_cast<std::size_t>(end - next)}; }
+    void consume(std::size_t count) { next += count; }  // at most what bytes() holds
+};
+
 struct ReadResult {
     enum class Kind : uint8_t { byte, endOfInput, failure, interrupted } kind;
     uint8_t byte = 0;
@@ -23,8 +35,7 @@ public:
     virtual ReadResult readStandardInput() = 0;
     // Redirected input already read ahead and not yet consumed, without reading more; empty
     // when nothing is read ahead (a pipe is read a byte at a time).
-    virtual std::string_view bufferedStandardInput() = 0;
-    virtual void consumeStandardInput(std::size_t count) = 0;  // at most what is read ahead
+    virtual ReadAhead& readAhead() = 0;
 
     // Bytes to standard output's device as the system writes them itself, with no console
     // writer between: to the console when it is the console (byte 7 is its beep), else

@@ -71,10 +71,16 @@ int ProgramDriver::cycle() {
     }
 }
 
+// The result's colours are left out where nothing can see them: when its line goes whole into
+// a redirected output, whose bytes carry no colour, with no hand-over before the ordinary
+// colours come back, on an adapter that shows no colour on the border. What the ordinary
+// colours leave does not depend on the colours before them, so the state is the same.
 void ProgramDriver::printResult() {
-    setColours(resultColours);
+    const bool resultColoursSeen = console_.coloursShowOnBorder();
+    if (resultColoursSeen) setColours(resultColours);
     // The formatter's line holds digits and a blank only.
     if (console_.printPlainLineAndEmptyLine(state.resultText)) return setColours(ordinaryColours);
+    if (!resultColoursSeen) setColours(resultColours);
     console_.printLine(state.resultText);
     setColours(ordinaryColours);
     console_.printLine(emptyLine_);

@@ -33,8 +33,8 @@ enum class HostedDevice : uint8_t { standardInput, standardOutput, printer, term
 class RedirectedInput {
 public:
     virtual ReadResult read() = 0;
-    virtual std::string_view buffered() const = 0;
-    virtual void consume(std::size_t count) = 0;
+    // StandardHandles::readAhead, the same view at every call, which the input keeps up to date.
+    virtual ReadAhead& readAhead() = 0;
     // Whether the next read may block, so that what was written must go out first.
     virtual bool readMayWait() const = 0;
     virtual SystemError failedWith() const = 0;  // the error of the last failed read
@@ -51,8 +51,7 @@ public:
     ReadResult read() final {
         return seekable_ ? block_.takeOrFill([this] { return fill(); }) : readOneByte();
     }
-    std::string_view buffered() const final { return block_.buffered(); }
-    void consume(std::size_t count) final { block_.consume(count); }
+    ReadAhead& readAhead() final { return block_.view(); }
 
 protected:
     ~ReadAheadInput() = default;
@@ -126,12 +125,11 @@ struct HostedDevices {
 
 class HostedHandles final : public StandardHandles {
 public:
-    explicit HostedHandles(HostedDevices devices) : d_(devices) {}
+    explicit HostedHandles(HostedDevices devices) : d_(devices), readAhead_(devices.input.readAhead()) {}
 
     bool isConsole(int handle) override { return handle == 0 ? d_.inputIsConsole : d_.outputIsConsole; }
     ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override { return d_.input.buffered(); }
-    void consumeStandardInput(std::size_t count) override { d_.input.consume(count); }
+    ReadAhead& readAhead() override { return readAhead_; }
     DeviceCondition writeOutputDevice(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override {
@@ -144,6 +142,7 @@ public:
 
 private:
     HostedDevices d_;
+    ReadAhead& readAhead_;
     bool named_ = false;
 };
 

@@ -179,16 +179,20 @@ std::optional<ScreenSize> SimPlatform::takeResize() {
 }
 
 ReadResult SimPlatform::readStandardInput() {
+    takeConsumedFromView();
     if (inputFailAt && inputPos_ >= *inputFailAt) return {ReadResult::Kind::failure, 0, inputFailure};
     if (inputPos_ >= input.size()) return {ReadResult::Kind::endOfInput};
     return {ReadResult::Kind::byte, static_cast<uint8_t>(input[inputPos_++])};
 }
 
-std::string_view SimPlatform::bufferedStandardInput() {
-    if (!inputBuffered) return {};
+ReadAhead& SimPlatform::readAhead() {
+    takeConsumedFromView();
+    if (!inputBuffered) return view_;
     const std::size_t end = inputFailAt ? std::min(*inputFailAt, input.size()) : input.size();
     const std::size_t from = std::min(inputPos_, end);
-    return std::string_view(input).substr(from, end - from);
+    view_ = {input.data() + from, input.data() + end};
+    viewFrom_ = view_.next;
+    return view_;
 }
 
 DeviceCondition SimPlatform::writeOutputDevice(std::string_view bytes) {

@@ -90,7 +90,7 @@ public:
     bool watchInstalled() const { return watch_ != nullptr; }
     int waits() const { return waits_; }
     int flushes() const { return flushes_; }
-    std::size_t inputConsumed() const { return inputPos_; }
+    std::size_t inputConsumed() const { return inputPos_ + static_cast<std::size_t>(view_.next - viewFrom_); }
     std::size_t keysLeft() const { return script_.size() + buffer_.size() + typedAhead_.size(); }
     std::vector<CursorShape> shapesShownWhileWaiting;
     struct Indicators {
@@ -108,8 +108,7 @@ public:
     // Standard handles.
     bool isConsole(int handle) override { return handle == 0 ? inputIsConsole : outputIsConsole; }
     ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override;
-    void consumeStandardInput(std::size_t count) override { inputPos_ += count; }
+    ReadAhead& readAhead() override;
     DeviceCondition writeOutputDevice(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override { return outputBlock_->handOver(output); }
     DeviceCondition writePrinter(uint8_t byte) override { return printer.write(byte); }
@@ -183,7 +182,17 @@ private:
     int pumps_ = 0;
     int waits_ = 0;
     int flushes_ = 0;
+    // The input consumed by reads and by the views handed out before the last one; that one
+    // has consumed from viewFrom_ to its next. Counted as offsets, so a test may change the
+    // input between runs.
     std::size_t inputPos_ = 0;
+    ReadAhead view_;
+    const char* viewFrom_ = nullptr;
+    void takeConsumedFromView() {
+        inputPos_ = inputConsumed();
+        view_ = {};
+        viewFrom_ = nullptr;
+    }
 };
 
 }  // namespace velmorique

@@ -59,6 +59,7 @@ std::optional<int> WebPlatform::terminationSignal() {
 }
 
 ReadResult WebPlatform::readStandardInput() {
+    takeConsumedFromView();
     if (!request_.standardInput || inputPos_ >= request_.standardInput->size()) {
         inputEnded_ = true;
         return {ReadResult::Kind::endOfInput};
@@ -68,14 +69,24 @@ ReadResult WebPlatform::readStandardInput() {
     return {ReadResult::Kind::byte, byte};
 }
 
-std::string_view WebPlatform::bufferedStandardInput() {
-    if (!request_.standardInput) return {};
+ReadAhead& WebPlatform::readAhead() {
+    takeConsumedFromView();
+    if (!request_.standardInput) return view_;
     const std::string_view input = *request_.standardInput;
-    return input.substr(std::min(inputPos_, input.size()));
+    const std::size_t from = std::min(inputPos_, input.size());
+    view_ = {input.data() + from, input.data() + input.size()};
+    viewFrom_ = view_.next;
+    return view_;
 }
 
-void WebPlatform::consumeStandardInput(std::size_t count) {
-    inputPos_ += count;
+// The bytes the last view consumed, counted when the run next asks for input; the look at
+// the clock that taking them brings comes then, before any more are taken.
+void WebPlatform::takeConsumedFromView() {
+    const auto consumed = static_cast<std::size_t>(view_.next - viewFrom_);
+    view_ = {};
+    viewFrom_ = nullptr;
+    if (consumed == 0) return;
+    inputPos_ += consumed;
     tookInput();
 }
 

@@ -56,8 +56,7 @@ public:
     // The standard handles and the printer.
     bool isConsole(int) override { return !request_.standardInput; }
     ReadResult readStandardInput() override;
-    std::string_view bufferedStandardInput() override;
-    void consumeStandardInput(std::size_t count) override;
+    ReadAhead& readAhead() override;
     DeviceCondition writeOutputDevice(std::string_view bytes) override;
     DeviceCondition flushStandardOutput() override;
     DeviceCondition writePrinter(uint8_t byte) override;
@@ -80,6 +79,7 @@ private:
     std::optional<BrowserKey> nextPastedKey();
     void stopPaste();
     void tookInput();
+    void takeConsumedFromView();
     bool sliceOver() { return host_.now() >= sliceEnd_; }
     void yieldToPage();
 
@@ -88,8 +88,10 @@ private:
     RunRequest request_;
     Attention& attention_;
     OutputBlock& block_;
-    PcServices pc_;  // what a machine without the PC's own services reports
-    std::size_t inputPos_ = 0;
+    PcServices pc_;             // what a machine without the PC's own services reports
+    std::size_t inputPos_ = 0;  // consumed by reads and by the views before the last one
+    ReadAhead view_;            // the last view handed out, consumed from viewFrom_ to its next
+    const char* viewFrom_ = nullptr;
     std::size_t nextLook_ = inputBetweenLooks;
     bool inputEnded_ = false;
     Bytes printed_;         // echoed since the page last saw the printer

@@ -16,6 +16,7 @@ struct Outcome {
     std::size_t consumed;
     ProgramState program;
     ConsoleState console;
+    uint8_t border;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -23,6 +24,8 @@ struct RedirectedRun {
     bool buffered = true;  // a file read ahead, or a pipe read a byte at a time
     std::optional<std::size_t> failAt;
     std::size_t outputBlock = 1;
+    AdapterClass adapter = AdapterClass::vga;
+    bool monochrome = false;
 };
 
 Outcome runRedirected(const std::string& input, const RedirectedRun& how) {
@@ -32,9 +35,11 @@ Outcome runRedirected(const std::string& input, const RedirectedRun& how) {
     sim.inputBuffered = how.buffered;
     sim.output.failAt = how.failAt;
     sim.setOutputBlockSize(how.outputBlock);
+    sim.setDisplay(how.adapter, how.monochrome ? 7 : 3, 25, 80, true, how.monochrome);
     Program program(sim.platform());
     const int status = program.run();
-    return {status, sim.output.bytes, sim.inputConsumed(), program.programState(), program.consoleState()};
+    return {status,      sim.output.bytes, sim.inputConsumed(), program.programState(), program.consoleState(),
+            sim.border()};
 }
 
 // Entries of every shape a user feeds, with the line feeds, blanks and tabs around them.
@@ -141,13 +146,25 @@ TEST(RedirectedRun, LinesTakenWholeAgreeWithKeyByKey) {
 }
 
 // The console fills the platform's block and hands it over whole; the block's size never
-// shows in the bytes.
+// shows in the bytes, nor in the colours and border left, on an adapter that sets the border
+// with the colours and on a monochrome EGA, whose shown background depends on the colours.
 TEST(RedirectedRun, OutputBlockSizeNeverShows) {
+    struct Display {
+        AdapterClass adapter;
+        bool monochrome;
+    };
     std::mt19937 rng(11);
-    for (int run = 0; run < 100; ++run) {
-        const std::string input = randomInput(rng);
-        const Outcome byByte = runRedirected(input, {});
-        for (const std::size_t block : {2u, 3u, 7u, 8u, 9u, 64u, 65536u})
-            ASSERT_EQ(runRedirected(input, {.outputBlock = block}), byByte) << input << " block " << block;
+    for (const Display display :
+         {Display{AdapterClass::vga, false}, Display{AdapterClass::cga, false}, Display{AdapterClass::ega, true}}) {
+        for (int run = 0; run < 100; ++run) {
+            const std::string input = randomInput(rng);
+            const RedirectedRun byByte{.adapter = display.adapter, .monochrome = display.monochrome};
+            const Outcome expected = runRedirected(input, byByte);
+            for (const std::size_t block : {2u, 3u, 7u, 8u, 9u, 64u, 65536u}) {
+                RedirectedRun how = byByte;
+                how.outputBlock = block;
+                ASSERT_EQ(runRedirected(input, how), expected) << input << " block " << block;
+            }
+        }
     }
 }

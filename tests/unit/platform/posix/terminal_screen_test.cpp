@@ -44,8 +44,7 @@ struct BeepsOnTheTerminal final : StandardHandles {
 
     bool isConsole(int handle) override { return sim.isConsole(handle); }
     ReadResult readStandardInput() override { return sim.readStandardInput(); }
-    std::string_view bufferedStandardInput() override { return sim.bufferedStandardInput(); }
-    void consumeStandardInput(std::size_t count) override { sim.consumeStandardInput(count); }
+    ReadAhead& readAhead() override { return sim.readAhead(); }
     DeviceCondition writeOutputDevice(std::string_view bytes) override {
         if (!sim.isConsole(1)) return sim.writeOutputDevice(bytes);
         screen.raw(bytes);

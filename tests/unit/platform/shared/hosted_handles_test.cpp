@@ -37,8 +37,8 @@ struct FakeInput final : RedirectedInput {
         bytes.remove_prefix(1);
         return {ReadResult::Kind::byte, byte};
     }
-    std::string_view buffered() const override { return {}; }
-    void consume(std::size_t) override {}
+    ReadAhead& readAhead() override { return nothingReadAhead; }
+    ReadAhead nothingReadAhead;
     bool readMayWait() const override { return pipe; }
     SystemError failedWith() const override { return failure.error; }
 };

@@ -14,8 +14,8 @@ TEST(ReadAheadBlock, TheOffsetFollowsWhatWasConsumedAcrossBlocks) {
     std::memcpy(block.nextBlock(), "12\r\n34", 6);
     block.filled(6);
     EXPECT_EQ(block.take(), '1');
-    EXPECT_EQ(block.buffered(), "2\r\n34");
-    block.consume(3);
+    EXPECT_EQ(block.view().bytes(), "2\r\n34");
+    block.view().consume(3);
     EXPECT_EQ(block.consumedOffset(), 104);
     EXPECT_EQ(block.take(), '3');
     EXPECT_EQ(block.take(), '4');
@@ -28,7 +28,7 @@ TEST(ReadAheadBlock, TheOffsetFollowsWhatWasConsumedAcrossBlocks) {
     block.nextBlock();
     block.filled(0);  // the end of the file, or a failed read
     EXPECT_TRUE(block.empty());
-    EXPECT_EQ(block.buffered(), "");
+    EXPECT_EQ(block.view().bytes(), "");
     EXPECT_EQ(block.consumedOffset(), 107);
 }
 
