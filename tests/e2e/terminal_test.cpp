@@ -422,7 +422,7 @@ TEST(Terminal, ForeignKeySequencesAreConsumedWhole) {
         {"an old mouse report", "\x1b[M !\"", 1},
         {"an SGR mouse report", "\x1b[<0;12;5M", 1},
         {"a modified SS3 key", "\x1bO2P", 1},
-        {"an over-long sequence without a final byte", "\x1b[" + std::string(100, '1'), 1},
+        {"an over-long sequence without a final byte", std::string("\x1b[").append(100, '1'), 1},
     };
     for (const Case& c : cases) {
         PtyTerminal t(25, 80);
