@@ -161,9 +161,9 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   assert.match(await page.textContent("#status"), /Paused/);
   assert.equal(await page.getAttribute("#paused", "class"), "indicator on");
   await page.waitForTimeout(200);  // what came before the pause is drawn
-  const held = await page.textContent("#stdout-note");
+  const held = await page.textContent("#stdout");
   await page.waitForTimeout(300);
-  assert.equal(await page.textContent("#stdout-note"), held);  // nothing more came meanwhile
+  assert.equal(await page.textContent("#stdout"), held);  // nothing more came meanwhile
   assert.equal(await state(page), "running");
   await atFullSpeed();
   await page.keyboard.press("a");

@@ -35,11 +35,18 @@ function drawOutput() {
   state.output.drawnAt = performance.now();
   const shown = state.running ? limits.outputWhileRunning : limits.outputShown;
   el.stdout.textContent = lastLines(shown);
-  const cut = state.output.lines > shown;
-  el.stdoutNote.textContent = cut
-    ? `The last ${counted(shown)} of ${counted(state.output.lines)} lines; the download has them all.`
-    : "";
+  noteOutputLines(shown);
   el.stdout.scrollTop = el.stdout.scrollHeight;
+}
+// A new count is laid out with the form around it, the text area and its megabytes among
+// it, which takes tens of milliseconds: while a run goes on it is counted once a second.
+function noteOutputLines(shown) {
+  const { output } = state;
+  const cut = output.lines > shown;
+  if (cut && state.running && performance.now() < output.notedAt + limits.outputNoteInterval) return;
+  if (cut) output.notedAt = performance.now();
+  const note = cut ? `The last ${counted(shown)} of ${counted(output.lines)} lines; the download has them all.` : "";
+  if (el.stdoutNote.textContent !== note) el.stdoutNote.textContent = note;
 }
 // While a batch runs its output is drawn a few times a second: more would only take
 // the time of the run.
@@ -58,6 +65,7 @@ function outputText(text, lines) {
 function clearOutput() {
   state.output.chunks = [];
   state.output.lines = 0;
+  state.output.notedAt = -Infinity;
   drawOutput();
   state.output.drawnAt = -Infinity;  // the new run's first output is drawn at once
 }
