@@ -23,7 +23,6 @@ inline constexpr uint8_t q = 0x10;  // the top letter row, q to p
 inline constexpr uint8_t enter = 0x1C;
 inline constexpr uint8_t ctrl = 0x1D;
 inline constexpr uint8_t a = 0x1E;  // the middle letter row, a to l
-inline constexpr uint8_t j = 0x24;
 inline constexpr uint8_t leftShift = 0x2A;
 inline constexpr uint8_t z = 0x2C;  // the bottom letter row, z to m
 inline constexpr uint8_t comma = 0x33;
