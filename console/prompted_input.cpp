@@ -1,5 +1,8 @@
 #include "console/prompted_input.h"
 
+#include <array>
+#include <optional>
+
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
 
@@ -21,6 +24,21 @@ std::string_view bytesOf(const uint8_t* line, std::size_t from, std::size_t to) 
 void writeMessageLine(Console& console, std::string_view message) {
     console.newLine();
     for (const char c : message) console.putChar(static_cast<uint8_t>(c));
+}
+
+// Takes the field into entry if the line is well formed; else answers it.
+bool fieldTaken(const TextField& field, Text& entry, Console& console) {
+    if (field.next == 0) {
+        try {
+            entry.assign(field.text);
+            return true;
+        } catch (const RaisedError& failed) {
+            writeMessageLine(console, errorMessage(failed.number));
+        }
+    }
+    writeMessageLine(console, "Redo from start");
+    console.newLine();
+    return false;
 }
 
 }  // namespace
@@ -49,29 +67,30 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
 }
 
 void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run) {
+    const OutputRouting& routing = console.state.routing;
+    const bool noScreen = routing.inputRedirected && routing.outputRedirected;
     for (;;) {
         console.putPlainText(prompt);
+        // A line the input holds whole is read, echoed and taken where it lies, without the
+        // editor's record; one that is one field needs no scan either.
+        if (const std::optional<WholeLine> whole = noScreen ? takeWholeLine(platform, run) : std::nullopt) {
+            const std::string_view line = whole->line;
+            console.putPlainTextAndNewLine(line);  // no byte below 20h
+            if (whole->oneField) {
+                if (fieldTaken({line, 0, line.size()}, entry, console)) return;
+                continue;
+            }
+            std::array<uint8_t, LineEditor::maxLength + 1> terminated;  // the scan stops at a zero byte
+            moveBytes(reinterpret_cast<char*>(terminated.data()), line.data(), line.size());
+            terminated[line.size()] = 0;
+            if (fieldTaken(scanTextField(terminated.data(), line.size(), 0), entry, console)) return;
+            continue;
+        }
         LineEditor editor;
         editLine(editor, console, platform, run);
-        if (editor.echoLeft)
-            console.putPlainTextAndNewLine(bytesOf(editor.buffer.data(), 0, editor.length));  // no byte below 20h
-        else
-            console.newLine();
-        if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)
-            console.putCharToScreenAndPrinter('\r');
-        // A line the editor took whole and found to be one field needs no scan.
-        const TextField field = editor.wholeLineField
-                                    ? TextField{bytesOf(editor.buffer.data(), 0, editor.length), 0, editor.length}
-                                    : scanTextField(editor.buffer.data(), editor.length, 0);
-        if (field.next == 0) {
-            try {
-                return entry.assign(field.text);
-            } catch (const RaisedError& failed) {
-                writeMessageLine(console, errorMessage(failed.number));
-            }
-        }
-        writeMessageLine(console, "Redo from start");
         console.newLine();
+        if (routing.outputRedirected && !routing.inputRedirected) console.putCharToScreenAndPrinter('\r');
+        if (fieldTaken(scanTextField(editor.buffer.data(), editor.length, 0), entry, console)) return;
     }
 }
 
