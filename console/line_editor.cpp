@@ -375,7 +375,7 @@ std::optional<WholeLine> takeWholeLine(const Platform& platform, RunHooks& run) 
     if (comma) n += 1 + firstByteBelow(ahead.data() + n + 1, scanned - n - 1, 0x20);
     if (n == scanned || ahead[n] != '\r') return std::nullopt;
     readAhead.consume(lineFeed + n + 1);
-    const std::string_view line = ahead.substr(0, n);
+    const std::string_view line(ahead.data(), n);  // without substr's test of a length always in range
     return WholeLine{line, n == 0 || (!comma && line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ')};
 }
 

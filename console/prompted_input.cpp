@@ -26,8 +26,9 @@ void writeMessageLine(Console& console, std::string_view message) {
     for (const char c : message) console.putChar(static_cast<uint8_t>(c));
 }
 
-// Takes the field into entry if the line is well formed; else answers it.
-bool fieldTaken(const TextField& field, Text& entry, Console& console) {
+// Takes the field into entry if the line is well formed; else answers it. In line, so that
+// an accepted entry, nearly every one, costs no call.
+[[gnu::always_inline]] inline bool fieldTaken(const TextField& field, Text& entry, Console& console) {
     if (field.next == 0) {
         try {
             entry.assign(field.text);
