@@ -85,8 +85,10 @@ inline std::size_t firstByteBelowOrEqual(const char* p, std::size_t count, uint8
         [&](uint8_t b) { return b < bound || b == byte; });
 }
 
-// Moves count bytes, at most 16, from from to to; the two may overlap.
-inline void moveShortBytes(char* to, const char* from, std::size_t count) {
+// Moves count bytes, at most 16, from from to to; the two may overlap. Always in line: a
+// count known where it is called folds the tests away, and a call would cost more than the
+// move.
+[[gnu::always_inline]] inline void moveShortBytes(char* to, const char* from, std::size_t count) {
     if (count >= 8) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
