@@ -67,6 +67,30 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
     return {text, next, next == 0 ? position : position + 1};
 }
 
+namespace {
+
+// The field of a line taken whole that is not one field by itself, scanned from a copy
+// with the zero byte the scan stops at. Out of line, as the editor's way below, so that
+// the prompt's common way stays short enough to go in line where it is called.
+[[gnu::noinline]] bool scannedFieldTaken(std::string_view line, Text& entry, Console& console) {
+    std::array<uint8_t, LineEditor::maxLength + 1> terminated;
+    moveBytes(reinterpret_cast<char*>(terminated.data()), line.data(), line.size());
+    terminated[line.size()] = 0;
+    return fieldTaken(scanTextField(terminated.data(), line.size(), 0), entry, console);
+}
+
+// One line read by the editor, its end written, and its field taken or answered.
+[[gnu::noinline]] bool editedFieldTaken(Text& entry, Console& console, const Platform& platform, RunHooks& run) {
+    const OutputRouting& routing = console.state.routing;
+    LineEditor editor;
+    editLine(editor, console, platform, run);
+    console.newLine();
+    if (routing.outputRedirected && !routing.inputRedirected) console.putCharToScreenAndPrinter('\r');
+    return fieldTaken(scanTextField(editor.buffer.data(), editor.length, 0), entry, console);
+}
+
+}  // namespace
+
 void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run) {
     const OutputRouting& routing = console.state.routing;
     const bool noScreen = routing.inputRedirected && routing.outputRedirected;
@@ -77,21 +101,12 @@ void promptLine(std::string_view prompt, Text& entry, Console& console, const Pl
         if (const std::optional<WholeLine> whole = noScreen ? takeWholeLine(platform, run) : std::nullopt) {
             const std::string_view line = whole->line;
             console.putPlainTextAndNewLine(line);  // no byte below 20h
-            if (whole->oneField) {
-                if (fieldTaken({line, 0, line.size()}, entry, console)) return;
-                continue;
-            }
-            std::array<uint8_t, LineEditor::maxLength + 1> terminated;  // the scan stops at a zero byte
-            moveBytes(reinterpret_cast<char*>(terminated.data()), line.data(), line.size());
-            terminated[line.size()] = 0;
-            if (fieldTaken(scanTextField(terminated.data(), line.size(), 0), entry, console)) return;
+            if (whole->oneField ? fieldTaken({line, 0, line.size()}, entry, console)
+                                : scannedFieldTaken(line, entry, console))
+                return;
             continue;
         }
-        LineEditor editor;
-        editLine(editor, console, platform, run);
-        console.newLine();
-        if (routing.outputRedirected && !routing.inputRedirected) console.putCharToScreenAndPrinter('\r');
-        if (fieldTaken(scanTextField(editor.buffer.data(), editor.length, 0), entry, console)) return;
+        if (editedFieldTaken(entry, console, platform, run)) return;
     }
 }
 
