@@ -19,7 +19,7 @@ volatile sig_atomic_t windowChanged = 0;
 volatile sig_atomic_t stopRequested = 0;
 volatile sig_atomic_t continued = 0;
 int wakeReadFd = -1;
-int wakeWriteFd = -1;
+volatile sig_atomic_t wakeWriteFd = -1;  // set on the main flow while a handler may read it
 Attention* attentionWord = nullptr;
 int resetScreenFd = -1;
 std::string_view resetBytes;
@@ -100,11 +100,18 @@ bool openNonBlockingPipe(int (&fds)[2]) {
 #endif
 }
 
+// Opened when the first wait needs it: a run that never waits (a conversion, a batch)
+// makes none. A signal that came before had no pipe to write to and left only its flag,
+// so its byte is written here, and the wait it should cut short returns at once; one that
+// comes after the write end is known writes its own.
 void openSelfPipe() {
     int fds[2];
-    if (wakeReadFd >= 0 || !openNonBlockingPipe(fds)) return;
+    if (!openNonBlockingPipe(fds)) return;
     wakeReadFd = aboveStandardHandles(fds[0]);
     wakeWriteFd = aboveStandardHandles(fds[1]);
+    const char byte = 0;
+    if (signalArrived && wakeWriteFd >= 0) [[maybe_unused]]
+        auto ignored = write(wakeWriteFd, &byte, 1);
 }
 
 bool takeFlag(volatile sig_atomic_t& flag) {
@@ -135,7 +142,6 @@ private:
 };
 
 Signals::Signals(Attention& attention) {
-    openSelfPipe();
     attentionWord = &attention;
     const HeldBack held;
     install(SIGINT, onInterrupt);
@@ -198,7 +204,10 @@ void Signals::watchTerminal(int screenFd, std::string_view reset, const termios&
     for (const int s : fatalSignals) install(s, onFatal);
 }
 
-int Signals::wakeFd() const { return wakeReadFd; }
+int Signals::wakeFd() {
+    if (wakeReadFd < 0) openSelfPipe();
+    return wakeReadFd;
+}
 
 bool Signals::takeArrival() {
     if (!takeFlag(signalArrived)) return false;
