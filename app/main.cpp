@@ -16,8 +16,8 @@ namespace {
 
 // The locale's codeset matters only to a terminal (glyphs out, keys in) and to arguments
 // beyond ASCII; a run without either starts without loading the locale.
-bool codesetMatters(int argc, char** argv) {
-    if (isatty(0) == 1 || isatty(1) == 1) return true;
+bool codesetMatters(bool terminal, int argc, char** argv) {
+    if (terminal) return true;
     return std::any_of(argv + 1, argv + argc, [](const char* argument) {
         return std::any_of(argument, argument + std::strlen(argument),
                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -48,8 +48,10 @@ bool variableSet(const char* name) {
 
 velmorique::PosixOptions optionsFrom(int argc, char** argv) {
     velmorique::PosixOptions options;
+    options.inputIsTerminal = isatty(0) == 1;
+    options.outputIsTerminal = isatty(1) == 1;
     options.arguments.assign(argv + 1, argv + argc);
-    options.utf8 = codesetMatters(argc, argv) && codesetIsUtf8();
+    options.utf8 = codesetMatters(options.inputIsTerminal || options.outputIsTerminal, argc, argv) && codesetIsUtf8();
     options.colour = !variableSet("NO_COLOR");
     const char* term = std::getenv("TERM");
     options.teletype = term != nullptr && std::strcmp(term, "dumb") == 0;
