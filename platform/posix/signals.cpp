@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "platform/posix/descriptor_io.h"
 #include "platform/posix/terminal_settings.h"
 
@@ -143,6 +145,9 @@ private:
 
 Signals::Signals(Attention& attention) {
     attentionWord = &attention;
+    // Room for them all at once: grown one by one, the list would be copied four times
+    // into ever larger blocks, and each new page of heap costs a short run a page fault.
+    found_.reserve(1 + std::size(terminatingSignals) + 2);
     const HeldBack held;
     install(SIGINT, onInterrupt);
     for (const int s : terminatingSignals) install(s, onTerminate);
@@ -194,6 +199,7 @@ void Signals::watchTerminal(int screenFd, std::string_view reset, const termios&
     resetTermios = found;
     resetBytes = reset;
     resetScreenFd = screenFd;
+    found_.reserve(found_.size() + static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1) + 3 + std::size(fatalSignals));
     const HeldBack held;
     // The real-time signals end a run at once by their default action, which is all a run
     // without a terminal needs; with one, they must give it back first.
