@@ -1,5 +1,6 @@
 // velmorique: shows the sixteen low-order bits of a number.
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,16 @@ velmorique::PosixOptions optionsFrom(int argc, char** argv) {
 
 void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std::strlen(text)); }
 
+// The memory reserve as a mapping of its own that nothing touches: the heap would write its
+// bookkeeping into the block it hands out, a page fault at every start for memory that is
+// almost never used. Given back it is unmapped, as the heap gives back a block that large.
+void* mapReserve(std::size_t size) {
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+void unmapReserve(void* memory, std::size_t size) { munmap(memory, size); }
+constexpr velmorique::lastResort::Memory mappedReserve{mapReserve, unmapReserve};
+
 int run(int argc, char** argv) {
     // Refused before a byte is read or written, as cat refuses it: the file stays as it was.
     if (const auto file = velmorique::fileBothInputAndOutput()) {
@@ -83,5 +94,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n");
+    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n", mappedReserve);
 }
