@@ -12,7 +12,7 @@ namespace lastResort {
 
 // Memory held back from the start. Once the heap is exhausted even the exception that says
 // so, and the way out (the screen given back, the output written), need some: the
-// new-handler frees this and then reports the failure. A new-handler is process-wide, as a
+// new-handler gives this back and then reports the failure. A new-handler is process-wide, as a
 // signal or control handler is, so this is the process's one piece of state of that kind.
 inline constexpr std::size_t reserveSize = 256 * 1024;
 
