@@ -4,7 +4,9 @@
 # page in headless Chromium (see web_batch_bench.mjs). Prints the times and their ratio.
 #   bench/web_batch_bench.sh [build/velmorique] [build-web/page]     RUNS=n to change the count,
 #                                                                    BUILD=asyncify for the page's other build,
-#                                                                    ENTRIES=1000000 for a batch of 10^6 entries
+#                                                                    ENTRIES=1000000 for a batch of 10^6 entries,
+#                                                                    TRACE=1 for where the page's time goes instead
+#                                                                    (web_batch_trace.mjs; no native run)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-build/velmorique}")
@@ -21,4 +23,8 @@ else
   head -c 1000000 "$work/mixed.txt" | sed '$d' > "$work/entries.txt"
 fi
 (cd "$here/../tests/web" && npm ci --no-audit --no-fund --loglevel=error)
-VELMORIQUE_PAGE_DIR="$page" node "$here/web_batch_bench.mjs" "$binary" "$work/entries.txt"
+if [ "${TRACE:-0}" = 1 ]; then
+  VELMORIQUE_PAGE_DIR="$page" node "$here/web_batch_trace.mjs" "$work/entries.txt"
+else
+  VELMORIQUE_PAGE_DIR="$page" node "$here/web_batch_bench.mjs" "$binary" "$work/entries.txt"
+fi
