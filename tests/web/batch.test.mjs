@@ -180,7 +180,7 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
 
 // Where the output's first and last characters lie in the panel's view: how far the first
 // is below the view's top and the last above its bottom, negative when out of view.
-const outputPlace = (page) => page.$eval("#stdout", (panel) => {
+function placeInPanel(panel) {
   const text = panel.firstChild;
   const view = panel.getBoundingClientRect();
   const rect = (from) => {
@@ -190,7 +190,8 @@ const outputPlace = (page) => page.$eval("#stdout", (panel) => {
     return range.getBoundingClientRect();
   };
   return { first: rect(0).top - view.top, last: view.bottom - rect(text.length - 1).bottom };
-});
+}
+const outputPlace = (page) => page.$eval("#stdout", placeInPanel);
 const line = 24;  // px: a line of the panel's font, with its padding
 
 test("the output panel shows a short output from its top and a long one at its end, as it comes and once it ends", async () => {
@@ -215,10 +216,8 @@ test("the output panel shows a short output from its top and a long one at its e
   assert.ok(done.last >= 0 && done.last < line, `the last line is in view once it ends: ${JSON.stringify(done)}`);
   // Scrolled back by the user, the panel shows the next run's output at its end again.
   await page.click("#stdout");
-  const atEnd = await page.$eval("#stdout", (panel) => panel.scrollTop);
   await page.keyboard.press("PageUp");
-  await page.waitForFunction((top) => document.getElementById("stdout").scrollTop !== top, atEnd);
-  assert.ok((await outputPlace(page)).last < 0, "scrolled back, the end is out of view");
+  await page.waitForFunction(`(${placeInPanel})(document.getElementById("stdout")).last < 0`);  // it scrolls smoothly
   await putInTextArea(page, "1\n".repeat(200));
   await page.click("#run-text");
   assert.equal(await ended(page), 0);
