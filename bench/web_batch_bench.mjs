@@ -55,6 +55,7 @@ async function batchRun(page) {
       observer.disconnect();
       const took = performance.now() - start;
       clearInterval(timer);
+      longestGap = Math.max(longestGap, performance.now() - last);  // a timer that never fired waited all along
       setTimeout(() => resolve({ took, longestGap, longestTask: Math.max(0, ...longTasks) }), 100);
     }).observe(document.body, { attributes: true, attributeFilter: ["data-state"] });
   }));
