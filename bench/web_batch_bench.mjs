@@ -4,7 +4,7 @@
 // page is fresh (a context of its own, nothing compiled or cached) and runs the batch twice:
 // its first run is a fresh page's, its second one of a page that has run before. It prints
 // the best native time, the median of each kind of page run and its ratio to the native
-// time, and while the page ran: the longest task the browser reported and the longest gap
+// time, and while each kind ran: the longest task the browser reported and the longest gap
 // of a 10 ms timer.
 // BUILD=asyncify has the page run its Asyncify build, as a browser without Promise
 // Integration does.
@@ -55,6 +55,7 @@ async function batchRun(page) {
       observer.disconnect();
       const took = performance.now() - start;
       clearInterval(timer);
+      longestGap = Math.max(longestGap, performance.now() - last);  // a timer that never fired waited all along
       setTimeout(() => resolve({ took, longestGap, longestTask: Math.max(0, ...longTasks) }), 100);
     }).observe(document.body, { attributes: true, attributeFilter: ["data-state"] });
   }));
@@ -98,13 +99,12 @@ const median = (list) => {
 };
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 const times = (list) => list.map((r) => r.took.toFixed(0)).join(" ");
-const all = [...fresh, ...again];
 console.log(`entries: ${input.split("\r\n").length - 1} lines, ${input.length} bytes; ${fresh[0].lines}`);
 console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}; the page ran its ${fresh[0].build} build`);
 for (const [name, list] of [["fresh page", fresh], ["page run before", again]]) {
   const middle = median(list.map((r) => r.took));
   console.log(`${name}, median of ${list.length}: ${fmt(middle)} = ${(middle / nativeBest).toFixed(2)} x native` +
               `   (runs: ${times(list)} ms)`);
+  console.log(`  while it ran: longest task reported ${fmt(Math.max(...list.map((r) => r.longestTask)))}` +
+              ` (tasks under 50 ms are not reported), longest gap of a 10 ms timer ${fmt(Math.max(...list.map((r) => r.longestGap)))}`);
 }
-console.log(`while the page ran: longest task reported ${fmt(Math.max(...all.map((r) => r.longestTask)))}` +
-            ` (tasks under 50 ms are not reported), longest gap of a 10 ms timer ${fmt(Math.max(...all.map((r) => r.longestGap)))}`);
