@@ -75,11 +75,20 @@ int ProgramDriver::cycle() {
 // a redirected output, whose bytes carry no colour, with no hand-over before the ordinary
 // colours come back, on an adapter that shows no colour on the border. What the ordinary
 // colours leave does not depend on the colours before them, so the state is the same.
+// Left out so, the result's colours are not followed by the ordinary ones either: those are
+// in force already. Only this driver sets colours once the console has started, and each of
+// its other sets (the banner's, the result's) is followed by the ordinary one before the
+// next result, or the run ends first (an error on the way goes to the handler, which sets
+// the ordinary colours or ends the run). A redirected output needs no screen prepared for a
+// colour set, and on such an adapter the set touches nothing outside the console's state.
 void ProgramDriver::printResult() {
     const bool resultColoursSeen = console_.coloursShowOnBorder();
     if (resultColoursSeen) setColours(resultColours);
     // The formatter's line holds digits and a blank only.
-    if (console_.printPlainLineAndEmptyLine(state.resultText)) return setColours(ordinaryColours);
+    if (console_.printPlainLineAndEmptyLine(state.resultText)) {
+        if (resultColoursSeen) setColours(ordinaryColours);
+        return;
+    }
     if (!resultColoursSeen) setColours(resultColours);
     console_.printLine(state.resultText);
     setColours(ordinaryColours);
