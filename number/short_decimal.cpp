@@ -165,6 +165,9 @@ bool scanShortDecimal(const char* p, const char* end, ShortDecimal& n) {
 }
 
 bool suffixPasses(const ShortDecimal& n, int64_t rounded) {
+    // The common end, the text's own, and every other byte outside the suffixes' range, in
+    // one unsigned comparison.
+    if (static_cast<unsigned>(n.next) - '%' > unsigned{'@' - '%'}) return true;
     const bool integer = !n.hasPoint && !n.hasExponent;
     switch (n.next) {
         case '%': return integer && rounded >= -32768 && rounded <= 32767;
