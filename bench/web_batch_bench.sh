@@ -3,7 +3,8 @@
 # entries, through the native binary and through the page in headless Chromium (see
 # web_batch_bench.mjs). Prints the times and their ratio.
 #   bench/web_batch_bench.sh [build/velmorique] [build-web/page]     RUNS=n to change the count,
-#                                                                    BUILD=asyncify for the page's other build
+#                                                                    BUILD=asyncify for the page's other build,
+#                                                                    JS_FLAGS="--no-liftoff" for flags of the browser's engine
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-build/velmorique}")
