@@ -168,10 +168,10 @@ function loadScript(src) {
   });
 }
 // The suspending build's module: served, its own file, compiled as it arrives while the rest
-// of the page loads, and kept compiled by the browser, with the code it optimized, for the
-// next visit. A page opened from disk cannot fetch it, nor compile one a host sends under
-// another type than application/wasm as it streams: those take it from a script that holds
-// it.
+// of the page loads (and a browser may keep the code it compiled with the file, as Chromium
+// does for a module compiled from its own response). A page opened from disk cannot fetch
+// it, nor compile one a host sends under another type than application/wasm as it streams:
+// those take it from a script that holds it.
 function embeddedModule() {
   return loadScript("velmorique-jspi-module.js")
     .then(() => WebAssembly.compile(Uint8Array.from(atob(velmoriqueJspiModule), (c) => c.charCodeAt(0))));
