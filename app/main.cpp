@@ -1,5 +1,6 @@
 // velmorique: shows the sixteen low-order bits of a number.
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,8 @@ namespace {
 
 // The locale's codeset matters only to a terminal (glyphs out, keys in) and to arguments
 // beyond ASCII; a run without either starts without loading the locale.
-bool codesetMatters(int argc, char** argv) {
-    if (isatty(0) == 1 || isatty(1) == 1) return true;
+bool codesetMatters(bool terminal, int argc, char** argv) {
+    if (terminal) return true;
     return std::any_of(argv + 1, argv + argc, [](const char* argument) {
         return std::any_of(argument, argument + std::strlen(argument),
                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -48,8 +49,10 @@ bool variableSet(const char* name) {
 
 velmorique::PosixOptions optionsFrom(int argc, char** argv) {
     velmorique::PosixOptions options;
+    options.inputIsTerminal = isatty(0) == 1;
+    options.outputIsTerminal = isatty(1) == 1;
     options.arguments.assign(argv + 1, argv + argc);
-    options.utf8 = codesetMatters(argc, argv) && codesetIsUtf8();
+    options.utf8 = codesetMatters(options.inputIsTerminal || options.outputIsTerminal, argc, argv) && codesetIsUtf8();
     options.colour = !variableSet("NO_COLOR");
     const char* term = std::getenv("TERM");
     options.teletype = term != nullptr && std::strcmp(term, "dumb") == 0;
@@ -64,6 +67,16 @@ velmorique::PosixOptions optionsFrom(int argc, char** argv) {
 }
 
 void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std::strlen(text)); }
+
+// The memory reserve as a mapping of its own that nothing touches: the heap would write its
+// bookkeeping into the block it hands out, a page fault at every start for memory that is
+// almost never used. Given back it is unmapped, as the heap gives back a block that large.
+void* mapReserve(std::size_t size) {
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+void unmapReserve(void* memory, std::size_t size) { munmap(memory, size); }
+constexpr velmorique::lastResort::Memory mappedReserve{mapReserve, unmapReserve};
 
 int run(int argc, char** argv) {
     // Refused before a byte is read or written, as cat refuses it: the file stays as it was.
@@ -81,5 +94,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n");
+    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n", mappedReserve);
 }

@@ -6,7 +6,7 @@
 // page is opened again in the same context, as a visitor comes back, and its first run is
 // the next visit's (what the browser kept of the first visit serves it). It prints
 // the best native time, the median of each kind of page run and its ratio to the native
-// time, and while the page ran: the longest task the browser reported and the longest gap
+// time, and while each kind ran: the longest task the browser reported and the longest gap
 // of a 10 ms timer.
 // BUILD=asyncify has the page run its Asyncify build, as a browser without Promise
 // Integration does.
@@ -58,6 +58,7 @@ async function batchRun(page) {
       observer.disconnect();
       const took = performance.now() - start;
       clearInterval(timer);
+      longestGap = Math.max(longestGap, performance.now() - last);  // a timer that never fired waited all along
       setTimeout(() => resolve({ took, longestGap, longestTask: Math.max(0, ...longTasks) }), 100);
     }).observe(document.body, { attributes: true, attributeFilter: ["data-state"] });
   }));
@@ -78,8 +79,9 @@ async function pageRuns(browser, url) {
   const fresh = await batchRun(page);
   const again = await batchRun(page);
   fresh.build = await page.evaluate(() => document.documentElement.dataset.program);
-  // The same visitor comes back: the browser keeps a module compiled from its own file, with
-  // the code it optimized, once no more has come for a while (two seconds in Chromium).
+  // The same visitor comes back: within one session Chromium reuses the module it compiled,
+  // with the code it optimized (given two seconds without new code, when it may also keep
+  // that code with a module's own file).
   await page.waitForTimeout(3000);
   await opened(page, url);
   const next = await batchRun(page);
@@ -112,7 +114,6 @@ const median = (list) => {
 };
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 const times = (list) => list.map((r) => r.took.toFixed(0)).join(" ");
-const all = [...fresh, ...again, ...next];
 console.log(`entries: ${input.split("\r\n").length - 1} lines, ${input.length} bytes; ${fresh[0].lines}`);
 console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}; the page ran its ${fresh[0].build} build` +
             (jsFlags ? `, the browser's engine with ${jsFlags}` : ""));
@@ -120,6 +121,6 @@ for (const [name, list] of [["fresh page", fresh], ["page run before", again], [
   const middle = median(list.map((r) => r.took));
   console.log(`${name}, median of ${list.length}: ${fmt(middle)} = ${(middle / nativeBest).toFixed(2)} x native` +
               `   (runs: ${times(list)} ms)`);
+  console.log(`  while it ran: longest task reported ${fmt(Math.max(...list.map((r) => r.longestTask)))}` +
+              ` (tasks under 50 ms are not reported), longest gap of a 10 ms timer ${fmt(Math.max(...list.map((r) => r.longestGap)))}`);
 }
-console.log(`while the page ran: longest task reported ${fmt(Math.max(...all.map((r) => r.longestTask)))}` +
-            ` (tasks under 50 ms are not reported), longest gap of a 10 ms timer ${fmt(Math.max(...all.map((r) => r.longestGap)))}`);

@@ -52,7 +52,6 @@ public:
         resolvePendingWrap();
         bool insertBit = e_.insertMode;
         platform_.pc.setInsertState(insertBit);
-        if (noScreen() && takeWholeLine()) return;
         while (!e_.finished) {
             if (e_.insertMode != insertBit) platform_.pc.setInsertState(insertBit = e_.insertMode);
             if (!routing_.inputRedirected && !platform_.keyboard.keyWaiting()) storeTypeahead();
@@ -69,55 +68,6 @@ public:
     }
 
 private:
-    // The whole line in one step, for a fresh editor without a screen whose input already
-    // holds a plain line read ahead: no byte below 20h, at most 255 of them, then CR (after
-    // the LF that ends the last line, if it is there).
-    //
-    // Why it gives what the key-by-key way gives. There, each plain byte only goes into the
-    // typeahead batch, which is stored at each sixteenth byte and at the CR; with no screen a
-    // store shows nothing, and none is refused, since the line never grows past 255. The CR
-    // finishes the entry: the cursor goes to the start and the whole entry is echoed. An LF
-    // before the line stores nothing and only ends insert mode, which a fresh editor is not
-    // in. So the buffer, its length and cursor, the last store's marks, the bytes consumed
-    // (the LF, the line and its CR) and the echo are the same; the echo is left to the prompt,
-    // whose line end follows it with nothing between. The signal points the loop passes between the
-    // batches have nothing but memory work between them and the one here: a signal one of
-    // them would take is taken here or at the driver's next check point, before anything is
-    // written, as if it had come a moment earlier or later. Anything else, a line the read-ahead
-    // block cuts, an editing byte, a long line, a pipe that gives a byte at a time, takes the
-    // loop.
-    bool takeWholeLine() {
-        if (e_.length != 0 || e_.typeaheadCount != 0 || e_.insertMode) return false;
-        run_.signalPoint();
-        ReadAhead& readAhead = platform_.handles.readAhead();
-        std::string_view ahead = readAhead.bytes();
-        // The LF of the last entry's CR LF: a key that does nothing in a fresh editor.
-        const std::size_t lineFeed = !ahead.empty() && ahead[0] == '\n' ? 1 : 0;
-        ahead.remove_prefix(lineFeed);
-        const std::size_t scanned = std::min<std::size_t>(ahead.size(), LineEditor::maxLength + 1);
-        // The line's end, and on the way whether it holds a comma, which makes it more than
-        // one field: the first comma is passed over and the scan for the end goes on.
-        std::size_t n = firstByteBelowOrEqual(ahead.data(), scanned, 0x20, ',');
-        const bool comma = n < scanned && ahead[n] == ',';
-        if (comma) n += 1 + firstByteBelow(ahead.data() + n + 1, scanned - n - 1, 0x20);
-        if (n == scanned || ahead[n] != '\r') return false;
-        char* const line = reinterpret_cast<char*>(e_.buffer.data());
-        moveBytes(line, ahead.data(), n);
-        line[n] = 0;
-        readAhead.consume(lineFeed + n + 1);
-        const auto length = static_cast<uint16_t>(n);
-        const uint16_t lastBatch =
-            length == 0 ? 0
-                        : static_cast<uint16_t>((length - 1) / LineEditor::typeaheadSize * LineEditor::typeaheadSize);
-        e_.oldCursor = e_.repaintFrom = e_.oldLength = lastBatch;
-        e_.length = length;
-        e_.wholeLineField = n == 0 || (!comma && line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ');
-        e_.finished = true;
-        e_.cursorIndex = length;
-        e_.echoLeft = true;  // the echo the CR would write here, the whole entry
-        return true;
-    }
-
     EditKey readKey() { return routing_.inputRedirected ? readRedirected() : readKeyboard(); }
 
     EditKey readKeyboard() {
@@ -394,6 +344,40 @@ private:
 };
 
 }  // namespace
+
+// Why it gives what the editor gives a fresh record key by key. There, each plain byte only
+// goes into the typeahead batch, which is stored at each sixteenth byte and at the CR; with
+// no screen a store shows nothing, and none is refused, since the line never grows past 255.
+// The CR finishes the entry: the cursor goes to the start and the whole entry is echoed. An LF
+// before the line stores nothing and only ends insert mode, which a fresh record is not in.
+// So the entry, the bytes consumed (the LF, the line and its CR) and the echo are the same,
+// and the record, which its caller would drop after reading the entry, is not needed; the
+// echo is left to the caller, whose line end follows it with nothing between. The Insert
+// state is set as the editor sets it at its start. The signal points the loop passes between
+// the batches have nothing but memory work between them and the one here: a signal one of
+// them would take is taken here or at the driver's next check point, before anything is
+// written, as if it had come a moment earlier or later. Where this gives nothing the editor
+// starts afresh, and sets the Insert state to the same value again and passes a signal point
+// again, with only memory work since these.
+std::optional<WholeLine> takeWholeLine(const Platform& platform, RunHooks& run) {
+    platform.pc.setInsertState(false);
+    run.signalPoint();
+    ReadAhead& readAhead = platform.handles.readAhead();
+    std::string_view ahead = readAhead.bytes();
+    // The LF of the last entry's CR LF: a key that does nothing in a fresh editor.
+    const std::size_t lineFeed = !ahead.empty() && ahead[0] == '\n' ? 1 : 0;
+    ahead.remove_prefix(lineFeed);
+    const std::size_t scanned = std::min<std::size_t>(ahead.size(), LineEditor::maxLength + 1);
+    // The line's end, and on the way whether it holds a comma, which makes it more than
+    // one field: the first comma is passed over and the scan for the end goes on.
+    std::size_t n = firstByteBelowOrEqual(ahead.data(), scanned, 0x20, ',');
+    const bool comma = n < scanned && ahead[n] == ',';
+    if (comma) n += 1 + firstByteBelow(ahead.data() + n + 1, scanned - n - 1, 0x20);
+    if (n == scanned || ahead[n] != '\r') return std::nullopt;
+    readAhead.consume(lineFeed + n + 1);
+    const std::string_view line(ahead.data(), n);  // without substr's test of a length always in range
+    return WholeLine{line, n == 0 || (!comma && line[0] != ' ' && line[0] != '"' && line[n - 1] != ' ')};
+}
 
 EditKey translateBiosKey(BiosKey key, bool extendedServices) {
     if (key.character != 0) {

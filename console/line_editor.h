@@ -2,6 +2,8 @@
 // The line editor: one entry typed and edited in place, or read from redirected input.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/editing_keys.h"
@@ -28,12 +30,6 @@ struct LineEditor {
     bool finished = false;
     std::array<uint8_t, typeaheadSize> typeahead;  // the first typeaheadCount bytes
     uint8_t typeaheadCount = 0;
-    // Set when the line was taken whole: its echo is left to the caller, to go out with the
-    // line end after it in one piece.
-    bool echoLeft = false;
-    // Set when the line was taken whole and found to be one field as the prompt scans it:
-    // no comma, no blank or quote at its start, no blank at its end.
-    bool wholeLineField = false;
 };
 
 // A key as the editor receives it: EditCode store (0) stores the character.
@@ -47,7 +43,22 @@ struct EditKey {
 EditKey translateBiosKey(BiosKey key, bool extendedServices);
 
 // Runs the editor on a fresh record (as a LineEditor is constructed) until the entry is
-// finished, and echoes it, unless it leaves the echo to the caller (echoLeft).
+// finished, and echoes it.
 void editLine(LineEditor& editor, Console& console, const Platform& platform, RunHooks& run);
+
+// A line its input held whole, in the input's read-ahead storage, which holds it until the
+// run next asks for input; oneField when the prompt's scan would find it one field: no
+// comma, no blank or quote at its start, no blank at its end.
+struct WholeLine {
+    std::string_view line;
+    bool oneField;
+};
+
+// What editLine gives a fresh record, where no screen shows the editing, when the input's
+// read-ahead already holds a plain line: no byte below 20h, at most 255 of them, then CR
+// (after the LF that ends the last line, if it is there). The line is consumed and left to
+// be echoed by the caller. Nothing otherwise (nothing consumed): a line the read-ahead block
+// cuts, an editing byte, a long line, a pipe that gives a byte at a time go to editLine.
+std::optional<WholeLine> takeWholeLine(const Platform& platform, RunHooks& run);
 
 }  // namespace velmorique

@@ -1,5 +1,8 @@
 #include "console/prompted_input.h"
 
+#include <array>
+#include <optional>
+
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
 
@@ -21,6 +24,22 @@ std::string_view bytesOf(const uint8_t* line, std::size_t from, std::size_t to) 
 void writeMessageLine(Console& console, std::string_view message) {
     console.newLine();
     for (const char c : message) console.putChar(static_cast<uint8_t>(c));
+}
+
+// Takes the field into entry if the line is well formed; else answers it. In line, so that
+// an accepted entry, nearly every one, costs no call.
+[[gnu::always_inline]] inline bool fieldTaken(const TextField& field, Text& entry, Console& console) {
+    if (field.next == 0) {
+        try {
+            entry.assign(field.text);
+            return true;
+        } catch (const RaisedError& failed) {
+            writeMessageLine(console, errorMessage(failed.number));
+        }
+    }
+    writeMessageLine(console, "Redo from start");
+    console.newLine();
+    return false;
 }
 
 }  // namespace
@@ -48,30 +67,46 @@ TextField scanTextField(const uint8_t* line, std::size_t length, std::size_t pos
     return {text, next, next == 0 ? position : position + 1};
 }
 
+namespace {
+
+// The field of a line taken whole that is not one field by itself, scanned from a copy
+// with the zero byte the scan stops at. Out of line, as the editor's way below, so that
+// the prompt's common way stays short enough to go in line where it is called.
+[[gnu::noinline]] bool scannedFieldTaken(std::string_view line, Text& entry, Console& console) {
+    std::array<uint8_t, LineEditor::maxLength + 1> terminated;
+    moveBytes(reinterpret_cast<char*>(terminated.data()), line.data(), line.size());
+    terminated[line.size()] = 0;
+    return fieldTaken(scanTextField(terminated.data(), line.size(), 0), entry, console);
+}
+
+// One line read by the editor, its end written, and its field taken or answered.
+[[gnu::noinline]] bool editedFieldTaken(Text& entry, Console& console, const Platform& platform, RunHooks& run) {
+    const OutputRouting& routing = console.state.routing;
+    LineEditor editor;
+    editLine(editor, console, platform, run);
+    console.newLine();
+    if (routing.outputRedirected && !routing.inputRedirected) console.putCharToScreenAndPrinter('\r');
+    return fieldTaken(scanTextField(editor.buffer.data(), editor.length, 0), entry, console);
+}
+
+}  // namespace
+
 void promptLine(std::string_view prompt, Text& entry, Console& console, const Platform& platform, RunHooks& run) {
+    const OutputRouting& routing = console.state.routing;
+    const bool noScreen = routing.inputRedirected && routing.outputRedirected;
     for (;;) {
         console.putPlainText(prompt);
-        LineEditor editor;
-        editLine(editor, console, platform, run);
-        if (editor.echoLeft)
-            console.putPlainTextAndNewLine(bytesOf(editor.buffer.data(), 0, editor.length));  // no byte below 20h
-        else
-            console.newLine();
-        if (console.state.routing.outputRedirected && !console.state.routing.inputRedirected)
-            console.putCharToScreenAndPrinter('\r');
-        // A line the editor took whole and found to be one field needs no scan.
-        const TextField field = editor.wholeLineField
-                                    ? TextField{bytesOf(editor.buffer.data(), 0, editor.length), 0, editor.length}
-                                    : scanTextField(editor.buffer.data(), editor.length, 0);
-        if (field.next == 0) {
-            try {
-                return entry.assign(field.text);
-            } catch (const RaisedError& failed) {
-                writeMessageLine(console, errorMessage(failed.number));
-            }
+        // A line the input holds whole is read, echoed and taken where it lies, without the
+        // editor's record; one that is one field needs no scan either.
+        if (const std::optional<WholeLine> whole = noScreen ? takeWholeLine(platform, run) : std::nullopt) {
+            const std::string_view line = whole->line;
+            console.putPlainTextAndNewLine(line);  // no byte below 20h
+            if (whole->oneField ? fieldTaken({line, 0, line.size()}, entry, console)
+                                : scannedFieldTaken(line, entry, console))
+                return;
+            continue;
         }
-        writeMessageLine(console, "Redo from start");
-        console.newLine();
+        if (editedFieldTaken(entry, console, platform, run)) return;
     }
 }
 

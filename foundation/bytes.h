@@ -85,8 +85,10 @@ inline std::size_t firstByteBelowOrEqual(const char* p, std::size_t count, uint8
         [&](uint8_t b) { return b < bound || b == byte; });
 }
 
-// Moves count bytes, at most 16, from from to to; the two may overlap.
-inline void moveShortBytes(char* to, const char* from, std::size_t count) {
+// Moves count bytes, at most 16, from from to to; the two may overlap. Always in line: a
+// count known where it is called folds the tests away, and a call would cost more than the
+// move.
+[[gnu::always_inline]] inline void moveShortBytes(char* to, const char* from, std::size_t count) {
     if (count >= 8) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
@@ -107,8 +109,10 @@ inline void moveShortBytes(char* to, const char* from, std::size_t count) {
     }
 }
 
-// Moves count bytes from from to to; the two may overlap.
-inline void moveBytes(char* to, const char* from, std::size_t count) {
+// Moves count bytes from from to to; the two may overlap. Always in line, for the output
+// block's appends: most of their counts are known where they are made (the prompt, the line
+// ends, the result), and the tests of the count fold away there.
+[[gnu::always_inline]] inline void moveBytesInLine(char* to, const char* from, std::size_t count) {
     if (count <= 16) return moveShortBytes(to, from, count);
     if (count > 32) return static_cast<void>(std::memmove(to, from, count));
     struct Piece {
@@ -119,5 +123,8 @@ inline void moveBytes(char* to, const char* from, std::size_t count) {
     std::memcpy(to, &head, 16);
     std::memcpy(to + count - 16, &tail, 16);
 }
+
+// Moves count bytes from from to to; the two may overlap.
+inline void moveBytes(char* to, const char* from, std::size_t count) { moveBytesInLine(to, from, count); }
 
 }  // namespace velmorique

@@ -6,9 +6,12 @@ namespace velmorique {
 
 namespace {
 
+// The texts are held in the table itself, not pointed to: a table of pointers is relocated
+// at every start of a position-independent program, and each page of it written then
+// costs that start a page fault.
 struct ErrorEntry {
     uint16_t number;
-    std::string_view message;
+    char message[23];    // the longest text and its terminating NUL
     bool deviceFailure;  // raised by a failing printer or redirected standard handle
 };
 
@@ -39,7 +42,7 @@ const ErrorEntry* findError(uint16_t number) {
 
 std::string_view errorMessage(uint16_t number) {
     const ErrorEntry* entry = findError(number);
-    return entry ? entry->message : "Unprintable error";
+    return entry ? std::string_view(entry->message) : "Unprintable error";
 }
 
 uint16_t deviceError(DeviceCondition condition) {

@@ -42,9 +42,10 @@ public:
         *used_++ = byte;
         return used_ == end_;
     }
-    // Appends bytes that fit its room; true once the block is full.
-    bool appendFitting(std::string_view bytes) {
-        moveBytes(used_, bytes.data(), bytes.size());
+    // Appends bytes that fit its room; true once the block is full. In line wherever it is
+    // called, so that the move is too.
+    [[gnu::always_inline]] bool appendFitting(std::string_view bytes) {
+        moveBytesInLine(used_, bytes.data(), bytes.size());
         used_ += bytes.size();
         return used_ == end_;
     }

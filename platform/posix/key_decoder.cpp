@@ -60,8 +60,9 @@ constexpr std::array<TildeKey, 20> tildeKeys{{
 }};
 
 // The keys a terminfo entry can name that the PC has: by capability, the key and what is held.
+// The names are held in the table, not pointed to, so that it needs no relocation at start.
 struct CapabilityKey {
-    std::string_view capability;
+    char capability[6];  // the longest name and its terminating NUL
     Key key;
     int modifiers = 0;
 };
@@ -223,7 +224,8 @@ void KeyDecoder::emitControl(uint8_t c) {
 void KeyDecoder::learn(std::string_view capability, std::string_view bytes) {
     if (bytes.size() < 2 || bytes[0] != static_cast<char>(esc) || bytes.size() > longestSequence) return;
     for (const CapabilityKey& k : capabilityKeys)
-        if (k.capability == capability) learned_[std::string(bytes)] = terminalKey(k.key, k.modifiers);
+        if (std::string_view(k.capability) == capability)
+            learned_[std::string(bytes)] = terminalKey(k.key, k.modifiers);
 }
 
 bool KeyDecoder::emitLearned() {

@@ -23,6 +23,8 @@
 namespace velmorique {
 
 struct PosixOptions {
+    bool inputIsTerminal = false;                // isatty(0), asked once for the whole start
+    bool outputIsTerminal = false;               // isatty(1)
     std::vector<std::string> arguments;          // the program's arguments, without its name
     bool utf8 = true;                            // the locale's codeset
     bool colour = true;                          // false with NO_COLOR

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "platform/posix/descriptor_io.h"
 #include "platform/posix/terminal_settings.h"
 
@@ -19,7 +21,7 @@ volatile sig_atomic_t windowChanged = 0;
 volatile sig_atomic_t stopRequested = 0;
 volatile sig_atomic_t continued = 0;
 int wakeReadFd = -1;
-int wakeWriteFd = -1;
+volatile sig_atomic_t wakeWriteFd = -1;  // set on the main flow while a handler may read it
 Attention* attentionWord = nullptr;
 int resetScreenFd = -1;
 std::string_view resetBytes;
@@ -100,11 +102,18 @@ bool openNonBlockingPipe(int (&fds)[2]) {
 #endif
 }
 
+// Opened when the first wait needs it: a run that never waits (a conversion, a batch)
+// makes none. A signal that came before had no pipe to write to and left only its flag,
+// so its byte is written here, and the wait it should cut short returns at once; one that
+// comes after the write end is known writes its own.
 void openSelfPipe() {
     int fds[2];
-    if (wakeReadFd >= 0 || !openNonBlockingPipe(fds)) return;
+    if (!openNonBlockingPipe(fds)) return;
     wakeReadFd = aboveStandardHandles(fds[0]);
     wakeWriteFd = aboveStandardHandles(fds[1]);
+    const char byte = 0;
+    if (signalArrived && wakeWriteFd >= 0) [[maybe_unused]]
+        auto ignored = write(wakeWriteFd, &byte, 1);
 }
 
 bool takeFlag(volatile sig_atomic_t& flag) {
@@ -135,8 +144,10 @@ private:
 };
 
 Signals::Signals(Attention& attention) {
-    openSelfPipe();
     attentionWord = &attention;
+    // Room for them all at once: grown one by one, the list would be copied four times
+    // into ever larger blocks, and each new page of heap costs a short run a page fault.
+    found_.reserve(1 + std::size(terminatingSignals) + 2);
     const HeldBack held;
     install(SIGINT, onInterrupt);
     for (const int s : terminatingSignals) install(s, onTerminate);
@@ -188,6 +199,7 @@ void Signals::watchTerminal(int screenFd, std::string_view reset, const termios&
     resetTermios = found;
     resetBytes = reset;
     resetScreenFd = screenFd;
+    found_.reserve(found_.size() + static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1) + 3 + std::size(fatalSignals));
     const HeldBack held;
     // The real-time signals end a run at once by their default action, which is all a run
     // without a terminal needs; with one, they must give it back first.
@@ -198,7 +210,10 @@ void Signals::watchTerminal(int screenFd, std::string_view reset, const termios&
     for (const int s : fatalSignals) install(s, onFatal);
 }
 
-int Signals::wakeFd() const { return wakeReadFd; }
+int Signals::wakeFd() {
+    if (wakeReadFd < 0) openSelfPipe();
+    return wakeReadFd;
+}
 
 bool Signals::takeArrival() {
     if (!takeFlag(signalArrived)) return false;

@@ -37,7 +37,9 @@ public:
     void takenSettings(int keyboardFd, const termios& own);
     void restore();  // every disposition as it was found
 
-    int wakeFd() const;  // readable once a signal has arrived
+    // Readable while a signal that takeArrival has not taken is there, one that came before
+    // the first call included; -1 where no pipe can be had.
+    int wakeFd();
     // Whether a signal arrived since the last call, emptying the self-pipe; without one it
     // costs no system call.
     bool takeArrival();

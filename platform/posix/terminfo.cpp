@@ -17,10 +17,11 @@ constexpr int wideNumberMagic = 01036;
 constexpr std::size_t largestEntry = 64 * 1024;
 
 // The standard string capabilities the program reads, by their place in the string table
-// (term.h's order, the same in every ncurses since its format was fixed).
+// (term.h's order, the same in every ncurses since its format was fixed). The names are held
+// in the table, not pointed to, so that it needs no relocation at start.
 struct StandardString {
     int index;
-    std::string_view name;
+    char name[6];  // the longest name and its terminating NUL
 };
 constexpr std::array<StandardString, 26> standardStrings{{
     {59, "kdch1"}, {61, "kcud1"}, {66, "kf1"},   {67, "kf10"},  {68, "kf2"},   {69, "kf3"},   {70, "kf4"},

@@ -178,6 +178,54 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   await page.close();
 });
 
+// Where the output's first and last characters lie in the panel's view: how far the first
+// is below the view's top and the last above its bottom, negative when out of view.
+function placeInPanel(panel) {
+  const text = panel.firstChild;
+  const view = panel.getBoundingClientRect();
+  const rect = (from) => {
+    const range = document.createRange();
+    range.setStart(text, from);
+    range.setEnd(text, from + 1);
+    return range.getBoundingClientRect();
+  };
+  return { first: rect(0).top - view.top, last: view.bottom - rect(text.length - 1).bottom };
+}
+const outputPlace = (page) => page.$eval("#stdout", placeInPanel);
+const line = 24;  // px: a line of the panel's font, with its padding
+
+test("the output panel shows a short output from its top and a long one at its end, as it comes and once it ends", async () => {
+  const page = await afterARun();
+  await page.fill("#stdin", "1000");
+  await page.click("#run-text");
+  assert.equal(await ended(page), 0);
+  const short = await outputPlace(page);
+  assert.ok(short.first >= 0 && short.first < line, `a short output begins at the top: ${JSON.stringify(short)}`);
+  await putInTextArea(page, hundredThousand);
+  const atFullSpeed = await asOnASlowProcessor(page);
+  await noteOutputWhileRunning(page);
+  await page.click("#run-text");
+  await page.waitForFunction(() => window.outputWhileRunning > 0);
+  const coming = await outputPlace(page);
+  assert.equal(await state(page), "running");
+  assert.ok(coming.last >= 0 && coming.last < line, `the last line is in view as output comes: ${JSON.stringify(coming)}`);
+  assert.ok(coming.first < 0, "the output is longer than the panel");
+  await atFullSpeed();
+  assert.equal(await ended(page), 0);
+  const done = await outputPlace(page);
+  assert.ok(done.last >= 0 && done.last < line, `the last line is in view once it ends: ${JSON.stringify(done)}`);
+  // Scrolled back by the user, the panel shows the next run's output at its end again.
+  await page.click("#stdout");
+  await page.keyboard.press("PageUp");
+  await page.waitForFunction(`(${placeInPanel})(document.getElementById("stdout")).last < 0`);  // it scrolls smoothly
+  await putInTextArea(page, "1\n".repeat(200));
+  await page.click("#run-text");
+  assert.equal(await ended(page), 0);
+  const next = await outputPlace(page);
+  assert.ok(next.last >= 0 && next.last < line, `the next run's last line is in view: ${JSON.stringify(next)}`);
+  await page.close();
+});
+
 test("an input whose lines never end an entry says so on the status line", async () => {
   const page = await afterARun();
   await page.setInputFiles("#stdin-file", { name: "unix.txt", mimeType: "text/plain", buffer: Buffer.from("1000\n-1\n") });

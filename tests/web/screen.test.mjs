@@ -71,6 +71,18 @@ test("the cursor blinks while the program runs and stands still once it has ende
   const page = await atPrompt(shared);
   const blinking = () => page.$eval("#cursor", (c) => getComputedStyle(c).animationName !== "none");
   assert.equal(await blinking(), true);
+  // Its blink leaves the page's style alone: a blink the page itself animates restyles the
+  // cursor at every frame, some forty times in this wait, and keeps the page's main thread
+  // busy as long as the program waits, and between the slices of a batch.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const restyles = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "RecalcStyleCount").value;
+  const blinkTime = () => page.$eval("#cursor", (c) => c.getAnimations()[0].currentTime);
+  const [from, before] = [await blinkTime(), await restyles()];
+  await page.waitForTimeout(600);  // a blink and more
+  const [restyled, to] = [await restyles() - before, await blinkTime()];
+  assert.ok(to > from, "the blink goes on");
+  assert.ok(restyled < 10, `the page was restyled ${restyled} times while the cursor blinked`);
   await type(page, "\r");
   assert.equal(await ended(page), 0);
   assert.equal(await blinking(), false);

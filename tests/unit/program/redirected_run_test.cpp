@@ -17,6 +17,7 @@ struct Outcome {
     ProgramState program;
     ConsoleState console;
     uint8_t border;
+    bool insertState;  // the keyboard's Insert bit as the run leaves it
     bool operator==(const Outcome&) const = default;
 };
 
@@ -38,8 +39,8 @@ Outcome runRedirected(const std::string& input, const RedirectedRun& how) {
     sim.setDisplay(how.adapter, how.monochrome ? 7 : 3, 25, 80, true, how.monochrome);
     Program program(sim.platform());
     const int status = program.run();
-    return {status,      sim.output.bytes, sim.inputConsumed(), program.programState(), program.consoleState(),
-            sim.border()};
+    return {status,       sim.output.bytes, sim.inputConsumed(), program.programState(), program.consoleState(),
+            sim.border(), sim.insertState()};
 }
 
 // Entries of every shape a user feeds, with the line feeds, blanks and tabs around them.
@@ -134,6 +135,9 @@ TEST(RedirectedRun, LinesTakenWholeAgreeWithKeyByKey) {
         "5\r\n",
         "12\r\n34",
         "\r\n",
+        // Insert mode switched on by Ctrl+R in one line, and the next, fresh, in overwrite.
+        "1\x12"
+        "2\r\n3\r\n",
     };
     for (const std::string& input : cases) {
         const Outcome pipe = runRedirected(input, {.buffered = false});

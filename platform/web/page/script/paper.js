@@ -30,22 +30,19 @@ function lastLines(count) {
 function counted(n) {
   return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
 }
+// The panel keeps its end in view by itself (its CSS): asking for its height to scroll it
+// would make the browser lay it out there and then, at the start and end of a run in the
+// task that runs the program, rather than once in the next frame.
 function drawOutput() {
   state.output.drawQueued = false;
   state.output.drawnAt = performance.now();
   const shown = state.running ? limits.outputWhileRunning : limits.outputShown;
   el.stdout.textContent = lastLines(shown);
   noteOutputLines(shown);
-  el.stdout.scrollTop = el.stdout.scrollHeight;
 }
-// A new count is laid out with the form around it, the text area and its megabytes among
-// it, which takes tens of milliseconds: while a run goes on it is counted once a second.
 function noteOutputLines(shown) {
   const { output } = state;
-  const cut = output.lines > shown;
-  if (cut && state.running && performance.now() < output.notedAt + limits.outputNoteInterval) return;
-  if (cut) output.notedAt = performance.now();
-  const note = cut ? `The last ${counted(shown)} of ${counted(output.lines)} lines; the download has them all.` : "";
+  const note = output.lines > shown ? `The last ${counted(shown)} of ${counted(output.lines)} lines; the download has them all.` : "";
   if (el.stdoutNote.textContent !== note) el.stdoutNote.textContent = note;
 }
 // While a batch runs its output is drawn a few times a second: more would only take
@@ -65,7 +62,6 @@ function outputText(text, lines) {
 function clearOutput() {
   state.output.chunks = [];
   state.output.lines = 0;
-  state.output.notedAt = -Infinity;
   drawOutput();
   state.output.drawnAt = -Infinity;  // the new run's first output is drawn at once
 }

@@ -24,7 +24,6 @@ const limits = {
   outputWhileRunning: 40,   // lines of standard output drawn while a batch runs: cheap to lay out
   outputShown: 300,     // and once it has ended; the download has them all
   outputDrawInterval: 100,  // ms between two drawings of it while it comes
-  outputNoteInterval: 1000, // ms between two counts of its lines while it comes
   pasteDrawInterval: 100,   // ms between two drawings of the screen while a paste is typed
   readableFont: 12,     // px: below it the screen drops the 4:3 picture for a readable one
   narrowScreen: 600,    // px: a window narrower than this starts on the 40-column screen
@@ -50,7 +49,7 @@ const state = {
   current: null,         // the run going on
   held: { paused: false, printerEcho: false },
   runStatus: "Loading…",
-  output: { chunks: [], lines: 0, drawQueued: false, drawnAt: -Infinity, notedAt: -Infinity },
+  output: { chunks: [], lines: 0, drawQueued: false, drawnAt: -Infinity },
   composing: false,
   scrolledOff: [],       // rows that left the screen, for the scrollback at the next drawing
   speech: { lines: [], count: 0, entries: 0 },  // what the log has yet to say
