@@ -8,7 +8,13 @@ function askForRun(run) {
   if (state.running) {
     state.stopping = true;
     wake();
-  } else if (state.runWaiter) {
+    return;
+  }
+  // Said at once, though the program takes the run a moment later: until then nothing may
+  // read the last run's end as this one's.
+  document.body.dataset.state = "starting";
+  delete document.body.dataset.status;
+  if (state.runWaiter) {
     const resolve = state.runWaiter;
     state.runWaiter = null;
     setTimeout(resolve);
