@@ -2,7 +2,9 @@
 // entries (about 1 MB) from a file into a file for the native binary, and through the
 // page's text area into its standard output panel for the page in headless Chromium. Each
 // page is fresh (a context of its own, nothing compiled or cached) and runs the batch twice:
-// its first run is a fresh page's, its second one of a page that has run before. It prints
+// its first run is a fresh page's, its second one of a page that has run before; then the
+// page is opened again in the same context, as a visitor comes back, and its first run is
+// the next visit's (what the browser kept of the first visit serves it). It prints
 // the best native time, the median of each kind of page run and its ratio to the native
 // time, and while each kind ran: the longest task the browser reported and the longest gap
 // of a 10 ms timer.
@@ -18,6 +20,7 @@ import { launch, serve } from "../tests/web/harness.mjs";
 const [binary, entriesFile] = process.argv.slice(2);
 const runs = Number(process.env.RUNS ?? 5);
 const asyncify = process.env.BUILD === "asyncify";
+const jsFlags = process.env.JS_FLAGS ?? "";
 const input = readFileSync(entriesFile, "latin1");
 
 function nativeMilliseconds() {
@@ -63,29 +66,41 @@ async function batchRun(page) {
   return { ...measured, lines };
 }
 
+async function opened(page, url) {
+  await page.goto(`${url}?0`);
+  await page.waitForFunction(() => document.body.dataset.state === "ended");
+}
+
 async function pageRuns(browser, url) {
   const page = await browser.newPage();
   // The page's other build of the program: the one a browser without Promise Integration runs.
   if (asyncify) await page.addInitScript(() => { delete WebAssembly.Suspending; });
-  await page.goto(`${url}?0`);
-  await page.waitForFunction(() => document.body.dataset.state === "ended");
+  await opened(page, url);
   const fresh = await batchRun(page);
   const again = await batchRun(page);
   fresh.build = await page.evaluate(() => document.documentElement.dataset.program);
+  // The same visitor comes back: within one session Chromium reuses the module it compiled,
+  // with the code it optimized (given two seconds without new code, when it may also keep
+  // that code with a module's own file).
+  await page.waitForTimeout(3000);
+  await opened(page, url);
+  const next = await batchRun(page);
   await page.close();
-  return { fresh, again };
+  return { fresh, again, next };
 }
 
 const nativeTimes = [];
 for (let i = 0; i < runs; i++) nativeTimes.push(nativeMilliseconds());
-const browser = await launch();
+const browser = await launch(jsFlags ? [`--js-flags=${jsFlags}`] : []);
 const server = await serve();
 const fresh = [];
 const again = [];
+const next = [];
 for (let i = 0; i < Math.max(3, runs); i++) {
-  const both = await pageRuns(browser, server.url);
-  fresh.push(both.fresh);
-  again.push(both.again);
+  const each = await pageRuns(browser, server.url);
+  fresh.push(each.fresh);
+  again.push(each.again);
+  next.push(each.next);
 }
 await browser.close();
 await server.close();
@@ -100,8 +115,9 @@ const median = (list) => {
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 const times = (list) => list.map((r) => r.took.toFixed(0)).join(" ");
 console.log(`entries: ${input.split("\r\n").length - 1} lines, ${input.length} bytes; ${fresh[0].lines}`);
-console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}; the page ran its ${fresh[0].build} build`);
-for (const [name, list] of [["fresh page", fresh], ["page run before", again]]) {
+console.log(`native program, best of ${nativeTimes.length}: ${fmt(nativeBest)}; the page ran its ${fresh[0].build} build` +
+            (jsFlags ? `, the browser's engine with ${jsFlags}` : ""));
+for (const [name, list] of [["fresh page", fresh], ["page run before", again], ["next visit's first run", next]]) {
   const middle = median(list.map((r) => r.took));
   console.log(`${name}, median of ${list.length}: ${fmt(middle)} = ${(middle / nativeBest).toFixed(2)} x native` +
               `   (runs: ${times(list)} ms)`);

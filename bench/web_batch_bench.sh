@@ -6,7 +6,8 @@
 #                                                                    BUILD=asyncify for the page's other build,
 #                                                                    ENTRIES=1000000 for a batch of 10^6 entries,
 #                                                                    TRACE=1 for where the page's time goes instead
-#                                                                    (web_batch_trace.mjs; no native run)
+#                                                                    (web_batch_trace.mjs; no native run),
+#                                                                    JS_FLAGS="--no-liftoff" for flags of the browser's engine
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-build/velmorique}")

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/shared/cp437.h"
@@ -156,9 +158,11 @@ RunRequest JsHost::nextRun() {
     js_run_query(query.data(), static_cast<int>(query.size()) + 1);  // the string's own terminator
     RunRequest request = requestFromQuery(query);
     if (const int size = js_run_input_size(); size >= 0) {
-        std::string input(static_cast<std::size_t>(size), '\0');
-        input.resize(static_cast<std::size_t>(js_run_input(input.data(), size)));
-        request.standardInput = js_run_input_is_text() ? standardInputFromText(input) : input;
+        // Room the page fills, not filled with zeros first: for megabytes a fresh page's
+        // fill, called once, runs in the browser's slowest code, for a pass of its own.
+        const std::unique_ptr<char[]> room(new char[static_cast<std::size_t>(size)]);
+        const std::string_view input(room.get(), static_cast<std::size_t>(js_run_input(room.get(), size)));
+        request.standardInput = js_run_input_is_text() ? standardInputFromText(input) : Bytes(input);
         js_yield_to_page();  // taking megabytes in took time of its own: the run's slices start afresh
     }
     std::string tail;

@@ -1,6 +1,7 @@
 #include "platform/web/run_request.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,12 @@ RunRequest requestFromQuery(std::string_view query) {
     return request;
 }
 
+// The lines are written into room left unfilled, then copied whole: filling megabytes with
+// zeros first would be a pass over them of its own, in a fresh page one that runs in the
+// browser's slowest code, since the fill is called once for the whole of them.
 Bytes standardInputFromText(std::string_view utf8) {
-    Bytes lines(utf8.size() * 2 + 2, '\0');  // a lone CR or LF grows into CR LF
-    lines.resize(static_cast<std::size_t>(writeInputLines(lines.data(), utf8) - lines.data()));
-    return lines;
+    const std::unique_ptr<char[]> room(new char[utf8.size() * 2 + 2]);  // a lone CR or LF grows into CR LF
+    return Bytes(room.get(), writeInputLines(room.get(), utf8));
 }
 
 }  // namespace velmorique

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { banner, ended, fileUrl, newPage, open, rows, session, type, waitForRow } from "./harness.mjs";
+import { banner, ended, fileUrl, newPage, open, rows, serve, session, type, waitForRow } from "./harness.mjs";
 
 const shared = session();
 
@@ -77,3 +77,36 @@ for (const browser of browsers) {
     });
   });
 }
+
+// The suspending build's module: served, the page compiles its own file as it arrives; from
+// disk, or from a host that sends the file under another type (which the browser will not
+// compile as it streams), it takes the module from the script that holds it. Either way the
+// program runs.
+describe("where the suspending build's module comes from", () => {
+  const moduleFiles = ["velmorique-jspi.wasm", "velmorique-jspi-module.js"];
+  // What the page asks for of the module's two files: a host that gets the type wrong is
+  // asked for both.
+  const hosts = [
+    { name: "served as application/wasm", served: {}, asked: ["velmorique-jspi.wasm"] },
+    { name: "served under another type", served: { ".wasm": "application/octet-stream" }, asked: moduleFiles },
+    { name: "opened from disk", served: null, asked: ["velmorique-jspi-module.js"] },
+  ];
+  for (const host of hosts) {
+    test(`${host.name}: the page asks for ${host.asked.join(" and ")}, and the program runs`, async () => {
+      const server = host.served ? await serve(undefined, {}, host.served) : null;
+      const page = await newPage(shared);
+      try {
+        const asked = new Set();
+        page.on("request", (request) => asked.add(new URL(request.url()).pathname.split("/").pop()));
+        await page.goto(server ? `${server.url}?1000` : `${fileUrl}?1000`);
+        assert.equal(await ended(page), 0);
+        await waitForRow(page, 3, "00000011 11101000");
+        assert.equal(await loadedBuild(page), "jspi");
+        assert.deepEqual(moduleFiles.filter((file) => asked.has(file)), host.asked);
+      } finally {
+        await page.close();
+        await server?.close();
+      }
+    });
+  }
+});

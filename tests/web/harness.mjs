@@ -28,10 +28,11 @@ function chromiumPath() {
   throw new Error("no chromium on PATH (Debian: apt-get install chromium), or set VELMORIQUE_CHROMIUM");
 }
 
-// A fresh profile every launch; no network but the loopback server.
-export function launch() {
+// A fresh profile every launch; no network but the loopback server. More arguments for the
+// browser come after the usual ones (the benchmarks' engine flags).
+export function launch(moreArgs = []) {
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync"];
+                "--disable-component-update", "--disable-sync", ...moreArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // root has no sandbox
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
@@ -46,8 +47,9 @@ const contentTypes = {
 };
 
 // The page's folder over HTTP on 127.0.0.1, on a port of the system's choosing; headers
-// are sent with every file (a caching host's Cache-Control).
-export async function serve(dir = pageDir, headers = {}) {
+// are sent with every file (a caching host's Cache-Control), types replace the usual
+// Content-Type of a file name's ending (a host that knows no .wasm).
+export async function serve(dir = pageDir, headers = {}, types = {}) {
   const root = path.resolve(dir);
   const server = http.createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -55,7 +57,8 @@ export async function serve(dir = pageDir, headers = {}) {
     if (!file.startsWith(root + path.sep)) return response.writeHead(403).end();
     try {
       const body = await readFile(file);
-      response.writeHead(200, { ...headers, "Content-Type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
+      const type = types[path.extname(file)] ?? contentTypes[path.extname(file)] ?? "application/octet-stream";
+      response.writeHead(200, { ...headers, "Content-Type": type });
       response.end(body);
     } catch {
       response.writeHead(404).end();

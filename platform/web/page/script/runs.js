@@ -8,7 +8,13 @@ function askForRun(run) {
   if (state.running) {
     state.stopping = true;
     wake();
-  } else if (state.runWaiter) {
+    return;
+  }
+  // Said at once, though the program takes the run a moment later: until then nothing may
+  // read the last run's end as this one's.
+  document.body.dataset.state = "starting";
+  delete document.body.dataset.status;
+  if (state.runWaiter) {
     const resolve = state.runWaiter;
     state.runWaiter = null;
     setTimeout(resolve);
@@ -158,16 +164,35 @@ function programFailed(error) {
   setRunStatus(`The program could not go on: ${error}`);
 }
 page.moduleFailed = programFailed;  // a fault inside the suspending build's run (promise_integration.js)
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = src;
+    script.addEventListener("load", resolve);
+    script.addEventListener("error", () => reject(new Error(`${src} could not be loaded`)));
+    document.body.append(script);
+  });
+}
+// The suspending build's module: served, its own file, compiled as it arrives while the rest
+// of the page loads (and a browser may keep the code it compiled with the file, as Chromium
+// does for a module compiled from its own response). A page opened from disk cannot fetch
+// it, nor compile one a host sends under another type than application/wasm as it streams:
+// those take it from a script that holds it.
+function embeddedModule() {
+  return loadScript("velmorique-jspi-module.js")
+    .then(() => WebAssembly.compile(Uint8Array.from(atob(velmoriqueJspiModule), (c) => c.charCodeAt(0))));
+}
+function suspendingModule() {
+  if (!location.protocol.startsWith("http")) return embeddedModule();
+  return WebAssembly.compileStreaming(fetch("velmorique-jspi.wasm")).catch(embeddedModule);
+}
 function startProgram() {
   const build = programBuild();
   document.documentElement.dataset.program = build;  // which build runs, for the tests
-  const script = document.createElement("script");
-  script.src = `velmorique-${build}.js`;
-  script.addEventListener("load", () => {
-    createVelmorique({ page }).catch((error) => setRunStatus(`The program could not start: ${error}`));
-  });
-  script.addEventListener("error", () => setRunStatus("The program could not be loaded."));
-  document.body.append(script);
+  const compiledModule = build === "jspi" ? suspendingModule() : null;
+  loadScript(`velmorique-${build}.js`).then(
+    () => createVelmorique({ page, compiledModule }).catch((error) => setRunStatus(`The program could not start: ${error}`)),
+    () => setRunStatus("The program could not be loaded."));
 }
 
 state.wanted = firstRun();
