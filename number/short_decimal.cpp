@@ -147,9 +147,8 @@ bool scanShortDecimal(const char* p, const char* end, ShortDecimal& n) {
     }
     // 1 to 19 digits, in one unsigned comparison.
     if (static_cast<unsigned>(mantissaDigits) - 1 >= static_cast<unsigned>(significandDigits)) return false;
-    // Only 'E', 'e', 'D' and 'd' become 'e' or 'd' with the case bit set.
-    const auto folded = static_cast<uint8_t>(at() | 0x20);
-    if (folded == 'e' || folded == 'd') {
+    // Only 'E', 'e', 'D' and 'd' become 'e' (65h) with the case bit and the low bit set.
+    if ((at() | 0x21) == 'e') {
         n.hasExponent = true;
         p = skipDecimalBlanks(p + 1);
         bool negative = false;

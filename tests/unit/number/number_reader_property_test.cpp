@@ -302,6 +302,23 @@ TEST(NumberReaderProperty, EightDigitStepsAgreeWithTheExtendedWay) {
     }
 }
 
+// Every byte where the shortcut decides what comes next: after the digits before and after
+// the point, after the exponent's letter and its digits, and after a radix number, each
+// followed by more digits or by nothing. A byte taken for the wrong kind (a letter beside
+// the exponent's, a byte near a suffix's) reads another number than the plain way does.
+TEST(NumberReaderProperty, EveryByteAfterEachPartAgreesWithTheExtendedWay) {
+    static const char* const shapes[][2] = {{"12", "3"},   {"-7", ""},   {"4.5", "2"}, {"8.", ""},
+                                            {"3E", "1"},   {"6D-", "2"}, {"25E1", ""}, {"9.5E2", "7"},
+                                            {"&H1F", "2"}, {"&O17", ""}, {"&7", "1"},  {"32767", "0"}};
+    for (const auto& [before, after] : shapes) {
+        for (int c = 1; c < 256; ++c) {
+            const std::string entry = std::string(before) + static_cast<char>(c) + after;
+            ASSERT_EQ(withShortcut(entry), thePlainWay(entry)) << "entry: [" << entry << "]";
+            ASSERT_EQ(withShortcut(entry), reference::convert(entry)) << "entry: [" << entry << "]";
+        }
+    }
+}
+
 TEST(NumberReaderProperty, ReferenceKnowsTheEdges) {
     // The reference itself against values fixed by hand, so that agreement means something.
     EXPECT_EQ(reference::readNumber("0.1").value, 0.1);
