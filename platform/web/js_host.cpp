@@ -162,7 +162,14 @@ RunRequest JsHost::nextRun() {
         // fill, called once, runs in the browser's slowest code, for a pass of its own.
         const std::unique_ptr<char[]> room(new char[static_cast<std::size_t>(size)]);
         const std::string_view input(room.get(), static_cast<std::size_t>(js_run_input(room.get(), size)));
-        request.standardInput = js_run_input_is_text() ? standardInputFromText(input) : Bytes(input);
+        if (js_run_input_is_text()) {
+            // Encoding megabytes and converting them each take a task's worth of time: the
+            // page gets its turn between them, as between the run's slices.
+            js_yield_to_page();
+            request.standardInput = standardInputFromText(input);
+        } else {
+            request.standardInput = Bytes(input);
+        }
         js_yield_to_page();  // taking megabytes in took time of its own: the run's slices start afresh
     }
     std::string tail;
