@@ -38,9 +38,18 @@ uint64_t unprintableBytes(uint64_t word) {
 // room for the whole words the copy stores. It stays out of line and
 // holds nothing to destroy: in a browser build a call made while a string is alive goes
 // through an exception trampoline in JavaScript, which would cost more than the text.
+// A program's lines end in CR LF, one every dozen bytes or so of a batch's output: the pair
+// is taken at one look, not as two bytes each ending a run of words.
 [[gnu::noinline]] char* writePageText(char* out, std::string_view bytes, std::size_t& lines) {
-    for (std::size_t at = 0; (at = copyPlainWords(out, bytes, at, unprintableBytes)) < bytes.size();)
-        out = writeByte(out, bytes[at++], lines);
+    for (std::size_t at = 0; (at = copyPlainWords(out, bytes, at, unprintableBytes)) < bytes.size();) {
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+            *out++ = '\n';
+            ++lines;
+            at += 2;
+        } else {
+            out = writeByte(out, bytes[at++], lines);
+        }
+    }
     return out;
 }
 

@@ -62,3 +62,21 @@ TEST(PageText, BytesAfterOneLookedAtInTheSameWordKeepTheirMeaning) {
             EXPECT_EQ(shown(bytes), expected) << "CR at " << first << ", 80h at " << second;
         }
 }
+
+// A CR LF is one line end wherever it stands, across two words too; a CR that ends the
+// text or stands before anything else is only dropped.
+TEST(PageText, ACrLfIsOneLineEndAnywhere) {
+    const std::string printable = "0123456789abcdefghij";
+    for (std::size_t at = 0; at + 1 < printable.size(); ++at) {
+        std::string bytes = printable;
+        bytes.replace(at, 2, "\r\n");
+        std::string room;
+        const PageText page = pageText(bytes, room);
+        EXPECT_EQ(page.text, printable.substr(0, at) + "\n" + printable.substr(at + 2)) << "CR LF at " << at;
+        EXPECT_EQ(page.lines, 1u) << "CR LF at " << at;
+    }
+    std::string room;
+    const PageText page = pageText("\r\r\n\n\r\r\n\r", room);
+    EXPECT_EQ(page.text, "\n\n\n");
+    EXPECT_EQ(page.lines, 3u);
+}
