@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/shared/cp437.h"
+#include "platform/web/web_platform.h"
 
 // The page object is Module.page (page.js); these are its methods, one call each.
 // Text comes out of the module's memory through one TextDecoder over the bytes' view:
@@ -99,6 +100,17 @@ namespace {
 constexpr int codeSize = 32;  // KeyboardEvent.code values are short names
 constexpr int keySize = 64;   // one character, or a named key
 constexpr int scrolledOffRow = 0;
+// Taking a run's input in gives the page its turn once it has taken this long in one task:
+// megabytes take a task's worth of time to encode and again to convert, while a smaller
+// input, taken at once, leaves the run's first slice well inside a task.
+constexpr double inputTakenBeforeYield = WebPlatform::sliceMilliseconds / 2;
+
+// Yields to the page when the work since `since` took long, and then counts afresh.
+void yieldAfterLongWork(double& since) {
+    if (emscripten_get_now() - since < inputTakenBeforeYield) return;
+    js_yield_to_page();
+    since = emscripten_get_now();
+}
 
 void showSegments(int row, std::span<const RowSegment> segments) {
     std::vector<uint32_t> views;  // attribute, text, length: three words a segment
@@ -158,19 +170,18 @@ RunRequest JsHost::nextRun() {
     js_run_query(query.data(), static_cast<int>(query.size()) + 1);  // the string's own terminator
     RunRequest request = requestFromQuery(query);
     if (const int size = js_run_input_size(); size >= 0) {
+        double since = emscripten_get_now();
         // Room the page fills, not filled with zeros first: for megabytes a fresh page's
         // fill, called once, runs in the browser's slowest code, for a pass of its own.
         const std::unique_ptr<char[]> room(new char[static_cast<std::size_t>(size)]);
         const std::string_view input(room.get(), static_cast<std::size_t>(js_run_input(room.get(), size)));
         if (js_run_input_is_text()) {
-            // Encoding megabytes and converting them each take a task's worth of time: the
-            // page gets its turn between them, as between the run's slices.
-            js_yield_to_page();
+            yieldAfterLongWork(since);
             request.standardInput = standardInputFromText(input);
         } else {
             request.standardInput = Bytes(input);
         }
-        js_yield_to_page();  // taking megabytes in took time of its own: the run's slices start afresh
+        yieldAfterLongWork(since);  // the run's slices start afresh after a long intake
     }
     std::string tail;
     for (const char c : request.commandTail) cp437::appendGlyph(tail, static_cast<uint8_t>(c), true);

@@ -36,6 +36,9 @@ function startFromForm(pasted = "") {
 // With standard input the command line is empty: the entries come from the input, and
 // the keys that pause or break the run go to the screen.
 function startWithInput(input) {
+  // A new batch's output shows its end, however far the last one was scrolled back: set
+  // here, as the user asks, where the page has just been laid out, and not in the run's task.
+  el.stdout.scrollTop = 0;  // the panel's end: it runs from its end (velmorique.css)
   askForRun({ query: `?args=${columnsSetting()}`, input });
   focusKeyboard();
 }
