@@ -35,6 +35,14 @@ public:
         moveBytes(bytes_, bytes.data(), bytes.size());
         setLength(bytes.size());
     }
+    // As assign, the move always in line: for a text given on every entry, mostly short.
+    [[gnu::always_inline]] void assignInLine(std::string_view bytes) {
+        if (bytes.size() > capacity_) [[unlikely]] {
+            grow(bytes.size());
+        }
+        moveBytesInLine(bytes_, bytes.data(), bytes.size());
+        setLength(bytes.size());
+    }
     // This text becomes a + b, in its own storage; either operand may be this text itself.
     // Raises as assign does.
     void assignConcat(const Text& a, const Text& b);
