@@ -49,25 +49,29 @@ int ProgramDriver::runDriver() {
 // Every ending a break can have stays: while the entry is read (at the editor's signal
 // point), after its echo, and after the result, in either mode.
 int ProgramDriver::cycle() {
-    run_.checkpoint();
+    RunControl& run = run_;  // a local: the member would be loaded again at each check point
+    run.checkpoint();
     setColours(bannerColours);
     console_.printLine(Text(bannerLine));
     setColours(ordinaryColours);
     console_.printLine(emptyLine_);
     for (;;) {
-        run_.checkpoint();
-        if (state.commandText.empty()) {
-            promptLine(promptText, state.entryText, console_, platform_, run_);
+        run.checkpoint();
+        const bool prompted = state.commandText.empty();
+        if (prompted) {
+            promptLine(promptText, state.entryText, console_, platform_, run);
             state.interactive = 1;
         }
-        run_.checkpoint();
-        if (state.entryText.empty()) return run_.finishProgram();
+        run.checkpoint();
+        if (state.entryText.empty()) return run.finishProgram();
         state.value = readLong32(state.entryText);
         formatBits(state);
-        run_.checkpoint();
+        run.checkpoint();
         printResult();
-        run_.checkpoint();
-        if (state.interactive == 0) return run_.finishProgram();
+        run.checkpoint();
+        // A prompted entry has just set interactive, and nothing since changes it: only the
+        // command line's entry can find it 0.
+        if (!prompted && state.interactive == 0) return run.finishProgram();
     }
 }
 
