@@ -55,20 +55,28 @@ int ProgramDriver::cycle() {
     console_.printLine(Text(bannerLine));
     setColours(ordinaryColours);
     console_.printLine(emptyLine_);
+    // The cycle's check points test the attention word, the same one the run control tests,
+    // through the platform's reference to it, held here: the run control's own test would
+    // first read the run control's reference, a load more at each.
+    const Attention& attention = platform_.attention;
+    const auto checkpoint = [&] {
+        if (attention.any()) [[unlikely]]
+            run.checkpoint();
+    };
     for (;;) {
-        run.checkpoint();
+        checkpoint();
         const bool prompted = state.commandText.empty();
         if (prompted) {
             promptLine(promptText, state.entryText, console_, platform_, run);
             state.interactive = 1;
         }
-        run.checkpoint();
+        checkpoint();
         if (state.entryText.empty()) return run.finishProgram();
         state.value = readLong32(state.entryText);
         formatBits(state);
-        run.checkpoint();
+        checkpoint();
         printResult();
-        run.checkpoint();
+        checkpoint();
         // A prompted entry has just set interactive, and nothing since changes it: only the
         // command line's entry can find it 0.
         if (!prompted && state.interactive == 0) return run.finishProgram();
