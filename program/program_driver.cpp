@@ -96,8 +96,9 @@ int ProgramDriver::cycle() {
 void ProgramDriver::printResult() {
     const bool resultColoursSeen = console_.coloursShowOnBorder();
     if (resultColoursSeen) setColours(resultColours);
-    // The formatter's line holds digits and a blank only.
-    if (console_.printPlainLineAndEmptyLine(state.resultText)) {
+    // The formatter's line holds digits and a blank only, and its length is always the same,
+    // so that its move and its test of the block's room are made for that length.
+    if (console_.printPlainLineAndEmptyLine({state.resultText.terminated(), resultLineLength})) {
         if (resultColoursSeen) setColours(ordinaryColours);
         return;
     }
