@@ -63,9 +63,10 @@ int ProgramDriver::cycle() {
         if (attention.any()) [[unlikely]]
             run.checkpoint();
     };
+    // The command line's text is settled before the cycle and nothing in it changes it.
+    const bool prompted = state.commandText.empty();
     for (;;) {
         checkpoint();
-        const bool prompted = state.commandText.empty();
         if (prompted) {
             promptLine(promptText, state.entryText, console_, platform_, run);
             state.interactive = 1;
