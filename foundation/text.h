@@ -29,7 +29,9 @@ public:
     // Replaces the contents in this text's own storage. Raises 5 past the limit, 14 when
     // storage runs out; then nothing has changed.
     void assign(std::string_view bytes) {
-        if (bytes.size() > capacity_) [[unlikely]] {
+        // The capacity is never below the text's own storage, so a length known to fit that
+        // needs no test of it.
+        if (bytes.size() > inlineRoom - 1 && bytes.size() > capacity_) [[unlikely]] {
             grow(bytes.size());
         }
         char* const to = bytes_;  // read once: the move's stores could be to it, for all the compiler knows
