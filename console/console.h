@@ -46,11 +46,11 @@ public:
     // their bytes or after them, so nothing done between the two lines that leaves the block
     // alone (a colour set) can be told from done after both. Returns false, having written
     // nothing, otherwise.
-    bool printPlainLineAndEmptyLine(const Text& text) {
+    bool printPlainLineAndEmptyLine(std::string_view text) {
         if (!state.routing.outputRedirected) return false;
         const uint8_t column = state.position.fileColumn;
-        if (column != 1 && !fitsFrom(column, text.length())) return false;
-        return redirected_.putPlainTextAndLineEnds(text.view(), 2, 1);
+        if (column != 1 && !fitsFrom(column, text.size())) return false;
+        return redirected_.putPlainTextAndLineEnds(text, 2, 1);
     }
     void putText(std::string_view text) {
         if (state.routing.outputRedirected) return redirected_.putText(text);

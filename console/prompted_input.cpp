@@ -31,7 +31,7 @@ void writeMessageLine(Console& console, std::string_view message) {
 [[gnu::always_inline]] inline bool fieldTaken(const TextField& field, Text& entry, Console& console) {
     if (field.next == 0) {
         try {
-            entry.assign(field.text);
+            entry.assignInLine(field.text);
             return true;
         } catch (const RaisedError& failed) {
             writeMessageLine(console, errorMessage(failed.number));

@@ -49,9 +49,8 @@ public:
     bool putPlainTextAndLineEnds(std::string_view text, std::size_t count, std::size_t spare) {
         const std::size_t size = text.size() + 2 * count;
         if (size + spare > block_.room()) return false;
-        block_.appendFitting(text);  // the line ends still to come: the block is not full
         position_.fileColumn = 1;
-        if (block_.appendFitting(lineEndsOf(count))) flush();
+        if (block_.appendFitting(text, lineEndsOf(count))) flush();
         return true;
     }
     // Bytes as they are: no line-end translation, no column.

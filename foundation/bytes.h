@@ -74,7 +74,23 @@ inline std::size_t firstByteBelow(const char* p, std::size_t count, uint8_t boun
 // high bit is set only when b >= 81h, which ~x clears. The two marks of a word are joined:
 // neither marks a byte before the first that meets its test, and each marks that first
 // byte, so the lowest mark of the two is the first byte that meets either.
+//
+// Where bound is a power of two of at most 64 and byte lies in [bound, 2 * bound), as for a
+// control byte or a comma, one test does: flips = byte ^ bound is below bound, so b ^ flips
+// differs from b only in the bits below bound's and is below bound exactly when b is, and
+// equals bound exactly when b is byte. So b < bound or b == byte exactly when b ^ flips is
+// below bound + 1 (at most 65), which firstByteBelow's mark finds in the flipped word.
 inline std::size_t firstByteBelowOrEqual(const char* p, std::size_t count, uint8_t bound, uint8_t byte) {
+    if (std::has_single_bit(bound) && bound <= 64 && byte >= bound && byte < 2 * bound) {
+        const uint64_t flips = everyByte * (byte ^ bound), bounds = everyByte * (bound + 1u);
+        return firstMarkedByte(
+            p, count,
+            [&](uint64_t word) {
+                const uint64_t flipped = word ^ flips;
+                return (flipped - bounds) & ~flipped & everyHighBit;
+            },
+            [&](uint8_t b) { return b < bound || b == byte; });
+    }
     const uint64_t bounds = everyByte * bound, pattern = everyByte * byte;
     return firstMarkedByte(
         p, count,

@@ -221,6 +221,15 @@ int radixDigit(uint8_t c, bool hexadecimal) {
     return -1;
 }
 
+// The radix digits from p on accumulated into number; returns where they end. A loop for
+// each radix, so that no digit's step tests which one it is.
+template <bool hexadecimal>
+const char* accumulateRadixDigits(const char* p, uint64_t& number) {
+    for (int d; (d = radixDigit(static_cast<uint8_t>(*p), hexadecimal)) >= 0; ++p)
+        number = number * (hexadecimal ? 16 : 8) + static_cast<unsigned>(d);
+    return p;
+}
+
 // A radix number of up to eight digits, p at its "&"; notShort for anything else.
 int64_t readShortRadix(const char* p) {
     ++p;
@@ -228,9 +237,9 @@ int64_t readShortRadix(const char* p) {
     const bool hexadecimal = letter == 'h';
     p += hexadecimal || letter == 'o';
     uint64_t number = 0;
-    int digits = 0;
-    for (int d; (d = radixDigit(static_cast<uint8_t>(*p), hexadecimal)) >= 0; ++p, ++digits)
-        number = number * (hexadecimal ? 16 : 8) + d;
+    const char* const first = p;
+    p = hexadecimal ? accumulateRadixDigits<true>(p, number) : accumulateRadixDigits<false>(p, number);
+    const auto digits = p - first;
     const auto suffix = static_cast<uint8_t>(*p);
     if (digits > 8 || suffix == '+' || suffix == '-') return notShort;  // a sign comes before any digit
     if ((suffix == '%' && number > 0xFFFF) || (suffix == '&' && number >= (uint64_t{1} << 31))) return notShort;

@@ -44,9 +44,15 @@ public:
     }
     // Appends bytes that fit its room; true once the block is full. In line wherever it is
     // called, so that the move is too.
-    [[gnu::always_inline]] bool appendFitting(std::string_view bytes) {
-        moveBytesInLine(used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
+    [[gnu::always_inline]] bool appendFitting(std::string_view bytes) { return appendFitting(bytes, {}); }
+    // Appends two runs of bytes that fit its room together; true once the block is full. The
+    // place is read once: the moves' stores could be to any byte, the block's own pointers
+    // included, for all the compiler knows, so each later use would read it again.
+    [[gnu::always_inline]] bool appendFitting(std::string_view first, std::string_view second) {
+        char* const at = used_;
+        moveBytesInLine(at, first.data(), first.size());
+        moveBytesInLine(at + first.size(), second.data(), second.size());
+        used_ = at + first.size() + second.size();
         return used_ == end_;
     }
 

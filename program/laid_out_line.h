@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "program/bit_formatter.h"
 #include "program/program_state.h"
 
 namespace velmorique {
@@ -29,18 +30,18 @@ inline constexpr std::array<std::array<char, 8>, 256> byteDigits = [] {
 }();
 
 // The finished line: the high byte's digits, a blank, the low byte's.
-inline void layOutLine(int32_t value, char (&line)[17]) {
+inline void layOutLine(int32_t value, char (&line)[resultLineLength]) {
     std::memcpy(line, byteDigits[static_cast<uint8_t>(value >> 8)].data(), 8);
     line[8] = ' ';
     std::memcpy(line + 9, byteDigits[static_cast<uint8_t>(value)].data(), 8);
 }
 
 // What the steps leave: the last pass's mask and index, the high group, the whole line.
-inline void storeFinishedLine(ProgramState& s, const char (&line)[17]) {
+inline void storeFinishedLine(ProgramState& s, const char (&line)[resultLineLength]) {
     s.mask = 32768;
     s.bitIndex = 16;
     s.bitsText.assign(std::string_view(line, 8));
-    s.resultText.assign(std::string_view(line, 17));
+    s.resultText.assign(std::string_view(line, resultLineLength));
 }
 
 }  // namespace velmorique

@@ -49,25 +49,38 @@ int ProgramDriver::runDriver() {
 // Every ending a break can have stays: while the entry is read (at the editor's signal
 // point), after its echo, and after the result, in either mode.
 int ProgramDriver::cycle() {
-    run_.checkpoint();
+    RunControl& run = run_;  // a local: the member would be loaded again at each check point
+    run.checkpoint();
     setColours(bannerColours);
     console_.printLine(Text(bannerLine));
     setColours(ordinaryColours);
     console_.printLine(emptyLine_);
+    // The cycle's check points test the attention word, the same one the run control tests,
+    // through the platform's reference to it, held here: the run control's own test would
+    // first read the run control's reference, a load more at each.
+    const Attention& attention = platform_.attention;
+    const auto checkpoint = [&] {
+        if (attention.any()) [[unlikely]]
+            run.checkpoint();
+    };
+    // The command line's text is settled before the cycle and nothing in it changes it.
+    const bool prompted = state.commandText.empty();
     for (;;) {
-        run_.checkpoint();
-        if (state.commandText.empty()) {
-            promptLine(promptText, state.entryText, console_, platform_, run_);
+        checkpoint();
+        if (prompted) {
+            promptLine(promptText, state.entryText, console_, platform_, run);
             state.interactive = 1;
         }
-        run_.checkpoint();
-        if (state.entryText.empty()) return run_.finishProgram();
+        checkpoint();
+        if (state.entryText.empty()) return run.finishProgram();
         state.value = readLong32(state.entryText);
         formatBits(state);
-        run_.checkpoint();
+        checkpoint();
         printResult();
-        run_.checkpoint();
-        if (state.interactive == 0) return run_.finishProgram();
+        checkpoint();
+        // A prompted entry has just set interactive, and nothing since changes it: only the
+        // command line's entry can find it 0.
+        if (!prompted && state.interactive == 0) return run.finishProgram();
     }
 }
 
@@ -84,8 +97,9 @@ int ProgramDriver::cycle() {
 void ProgramDriver::printResult() {
     const bool resultColoursSeen = console_.coloursShowOnBorder();
     if (resultColoursSeen) setColours(resultColours);
-    // The formatter's line holds digits and a blank only.
-    if (console_.printPlainLineAndEmptyLine(state.resultText)) {
+    // The formatter's line holds digits and a blank only, and its length is always the same,
+    // so that its move and its test of the block's room are made for that length.
+    if (console_.printPlainLineAndEmptyLine({state.resultText.terminated(), resultLineLength})) {
         if (resultColoursSeen) setColours(ordinaryColours);
         return;
     }

@@ -94,8 +94,9 @@ TEST(Bytes, FindsWhatTheByteLoopFinds) {
 // the joined scan finds what the byte loop finds.
 TEST(Bytes, FirstByteBelowOrEqualFindsWhatTheByteLoopFinds) {
     std::mt19937 rng(44);
-    for (const unsigned bound : {1u, 0x20u, 0x2Du, 0x80u}) {
-        for (const unsigned sought : {0u, 0x2Cu, 0x7Fu, 0x80u, 0xFFu}) {
+    // Powers of two with a sought byte from the bound to below twice it take the one-test way.
+    for (const unsigned bound : {1u, 0x20u, 0x2Du, 0x40u, 0x80u}) {
+        for (const unsigned sought : {0u, 1u, 0x20u, 0x2Cu, 0x3Fu, 0x40u, 0x7Fu, 0x80u, 0xFFu}) {
             for (std::size_t count = 0; count <= 40; ++count) {
                 for (int trial = 0; trial < 50; ++trial) {
                     const auto text = std::make_unique<char[]>(count);

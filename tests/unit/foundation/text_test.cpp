@@ -59,3 +59,26 @@ TEST(Text, AZeroByteAlwaysFollowsTheBytes) {
     EXPECT_TRUE(zeroBehind(moved) && zeroBehind(small));
     EXPECT_TRUE(zeroBehind(Text()));
 }
+
+// Lengths around a text's own storage (39 bytes and the zero behind them), into fresh texts
+// side by side: each takes new storage exactly where its own ends, so its bytes and the zero
+// behind them never reach past it.
+TEST(Text, AssignsAroundTheEndOfItsOwnStorage) {
+    const auto inOwnStorage = [](const Text& t) {
+        const auto* object = reinterpret_cast<const char*>(&t);
+        return t.terminated() >= object && t.terminated() < object + sizeof(Text);
+    };
+    for (std::size_t length = 36; length <= 44; ++length) {
+        const std::string bytes(length, 'x');
+        Text texts[3] = {Text("left"), Text(), Text("right")};
+        texts[1].assign(bytes);
+        EXPECT_EQ(texts[1].view(), bytes) << length << " bytes";
+        EXPECT_EQ(texts[1].terminated()[length], 0) << length << " bytes";
+        EXPECT_EQ(inOwnStorage(texts[1]), length <= 39) << length << " bytes";
+        EXPECT_EQ(texts[0].view(), "left");
+        EXPECT_EQ(texts[2].view(), "right") << length << " bytes";
+        texts[1].assign(std::string(length + 1, 'y'));  // grown or not, one more byte
+        EXPECT_EQ(texts[1].view(), std::string(length + 1, 'y'));
+        EXPECT_EQ(texts[2].view(), "right") << length + 1 << " bytes";
+    }
+}
