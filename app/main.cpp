@@ -91,8 +91,33 @@ int run(int argc, char** argv) {
     return posix.finish(status);  // the terminal given back, and a signal's end taken
 }
 
+// Whether the build checks for leaks as the process exits, which only the C library's exit
+// runs.
+constexpr bool leaksCheckedAtExit() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// By the time the run returns everything is given back: the terminal, the input's offset,
+// the output handed over, the failure's line written. Nothing goes through stdio and no
+// static object has a destructor that matters, so the C library's exit would only fault in
+// the pages of its handlers.
+[[noreturn]] void endProcess(int status) {
+    if constexpr (leaksCheckedAtExit()) std::exit(status);
+    _exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n", mappedReserve);
+    endProcess(velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n", mappedReserve));
 }
