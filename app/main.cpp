@@ -47,10 +47,11 @@ bool variableSet(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-velmorique::PosixOptions optionsFrom(int argc, char** argv) {
+velmorique::PosixOptions optionsFrom(const velmorique::StandardHandleKinds& handles, int argc, char** argv) {
     velmorique::PosixOptions options;
-    options.inputIsTerminal = isatty(0) == 1;
-    options.outputIsTerminal = isatty(1) == 1;
+    options.inputIsTerminal = handles.inputIsTerminal;
+    options.outputIsTerminal = handles.outputIsTerminal;
+    options.inputIsRegularFile = handles.inputIsRegularFile;
     options.arguments.assign(argv + 1, argv + argc);
     options.utf8 = codesetMatters(options.inputIsTerminal || options.outputIsTerminal, argc, argv) && codesetIsUtf8();
     options.colour = !variableSet("NO_COLOR");
@@ -79,14 +80,15 @@ void unmapReserve(void* memory, std::size_t size) { munmap(memory, size); }
 constexpr velmorique::lastResort::Memory mappedReserve{mapReserve, unmapReserve};
 
 int run(int argc, char** argv) {
+    const velmorique::StandardHandleKinds handles = velmorique::standardHandleKinds();
     // Refused before a byte is read or written, as cat refuses it: the file stays as it was.
-    if (const auto file = velmorique::fileBothInputAndOutput()) {
-        say(("velmorique: " + *file + ": input file is output file\n").c_str());
+    if (handles.inputFileIsOutput) {
+        say(("velmorique: " + velmorique::standardInputName() + ": input file is output file\n").c_str());
         return 255;
     }
     velmorique::Attention attention;
     velmorique::OutputBlock outputBlock(velmorique::PosixPlatform::outputBlockSize);
-    velmorique::PosixPlatform posix(optionsFrom(argc, argv), attention, outputBlock);
+    velmorique::PosixPlatform posix(optionsFrom(handles, argc, argv), attention, outputBlock);
     const int status = velmorique::Program(posix.platform()).run();
     return posix.finish(status);  // the terminal given back, and a signal's end taken
 }

@@ -26,19 +26,27 @@ std::optional<std::string> standardInputPath() {
 
 }  // namespace
 
-std::optional<std::string> fileBothInputAndOutput() {
+StandardHandleKinds standardHandleKinds() {
     struct stat in {
     }, out{};
-    if (fstat(0, &in) != 0 || fstat(1, &out) != 0 || !S_ISREG(in.st_mode) || in.st_dev != out.st_dev ||
-        in.st_ino != out.st_ino)
-        return std::nullopt;
+    const bool inKnown = fstat(0, &in) == 0;
+    const bool outKnown = fstat(1, &out) == 0;
+    StandardHandleKinds kinds;
+    kinds.inputIsTerminal = inKnown && S_ISCHR(in.st_mode) && isatty(0) == 1;
+    kinds.outputIsTerminal = outKnown && S_ISCHR(out.st_mode) && isatty(1) == 1;
+    kinds.inputIsRegularFile = inKnown && S_ISREG(in.st_mode);
+    kinds.inputFileIsOutput =
+        kinds.inputIsRegularFile && outKnown && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    return kinds;
+}
+
+std::string standardInputName() {
     const std::optional<std::string> path = standardInputPath();
     return path ? quotedName(*path) : "standard input";
 }
 
-StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals) {
-    struct stat info {};
-    if (console || fstat(0, &info) != 0 || !S_ISREG(info.st_mode)) return;
+StandardInput::StandardInput(bool console, bool regularFile, Signals& signals) : signals_(signals) {
+    if (console || !regularFile) return;
     const off_t at = lseek(0, 0, SEEK_CUR);
     if (at < 0) return;
     readAheadFrom(at);
