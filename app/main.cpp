@@ -72,8 +72,16 @@ void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std:
 // The memory reserve as a mapping of its own that nothing touches: the heap would write its
 // bookkeeping into the block it hands out, a page fault at every start for memory that is
 // almost never used. Given back it is unmapped, as the heap gives back a block that large.
+// It holds address space, which is what a limit on it (ulimit -v) counts; the commit charge
+// it is kept out of is only ever enforced where the system never overcommits, and there the
+// system charges it anyway. Charging it costs a short run about half a percent.
+#ifdef MAP_NORESERVE
+constexpr int reserveFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+#else
+constexpr int reserveFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
 void* mapReserve(std::size_t size) {
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, reserveFlags, -1, 0);
     return mapped == MAP_FAILED ? nullptr : mapped;
 }
 void unmapReserve(void* memory, std::size_t size) { munmap(memory, size); }
