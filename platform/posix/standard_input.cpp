@@ -1,5 +1,6 @@
 #include "platform/posix/standard_input.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,13 +25,26 @@ std::optional<std::string> standardInputPath() {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+// fstat of a handle. Where the system has it, asked as fstatat of the handle itself, which
+// is what the C library's fstat asks too, but with an empty path of the program's own: the
+// library's lies on a page of its read-only data that a short run would touch for nothing
+// else, a page fault at every start.
+bool statOf(int fd, struct stat& info) {
+#ifdef AT_EMPTY_PATH
+    static constexpr char theHandleItself[] = "";
+    return fstatat(fd, theHandleItself, &info, AT_EMPTY_PATH) == 0;
+#else
+    return fstat(fd, &info) == 0;
+#endif
+}
+
 }  // namespace
 
 StandardHandleKinds standardHandleKinds() {
     struct stat in {
     }, out{};
-    const bool inKnown = fstat(0, &in) == 0;
-    const bool outKnown = fstat(1, &out) == 0;
+    const bool inKnown = statOf(0, in);
+    const bool outKnown = statOf(1, out);
     StandardHandleKinds kinds;
     kinds.inputIsTerminal = inKnown && S_ISCHR(in.st_mode) && isatty(0) == 1;
     kinds.outputIsTerminal = outKnown && S_ISCHR(out.st_mode) && isatty(1) == 1;
