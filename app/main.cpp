@@ -47,10 +47,11 @@ bool variableSet(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-velmorique::PosixOptions optionsFrom(int argc, char** argv) {
+velmorique::PosixOptions optionsFrom(const velmorique::StandardHandleKinds& handles, int argc, char** argv) {
     velmorique::PosixOptions options;
-    options.inputIsTerminal = isatty(0) == 1;
-    options.outputIsTerminal = isatty(1) == 1;
+    options.inputIsTerminal = handles.inputIsTerminal;
+    options.outputIsTerminal = handles.outputIsTerminal;
+    options.inputIsRegularFile = handles.inputIsRegularFile;
     options.arguments.assign(argv + 1, argv + argc);
     options.utf8 = codesetMatters(options.inputIsTerminal || options.outputIsTerminal, argc, argv) && codesetIsUtf8();
     options.colour = !variableSet("NO_COLOR");
@@ -71,28 +72,62 @@ void say(const char* text) { [[maybe_unused]] auto ignored = write(2, text, std:
 // The memory reserve as a mapping of its own that nothing touches: the heap would write its
 // bookkeeping into the block it hands out, a page fault at every start for memory that is
 // almost never used. Given back it is unmapped, as the heap gives back a block that large.
+// It holds address space, which is what a limit on it (ulimit -v) counts; the commit charge
+// it is kept out of is only ever enforced where the system never overcommits, and there the
+// system charges it anyway. Charging it costs a short run about half a percent.
+#ifdef MAP_NORESERVE
+constexpr int reserveFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+#else
+constexpr int reserveFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
 void* mapReserve(std::size_t size) {
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, reserveFlags, -1, 0);
     return mapped == MAP_FAILED ? nullptr : mapped;
 }
 void unmapReserve(void* memory, std::size_t size) { munmap(memory, size); }
 constexpr velmorique::lastResort::Memory mappedReserve{mapReserve, unmapReserve};
 
 int run(int argc, char** argv) {
+    const velmorique::StandardHandleKinds handles = velmorique::standardHandleKinds();
     // Refused before a byte is read or written, as cat refuses it: the file stays as it was.
-    if (const auto file = velmorique::fileBothInputAndOutput()) {
-        say(("velmorique: " + *file + ": input file is output file\n").c_str());
+    if (handles.inputFileIsOutput) {
+        say(("velmorique: " + velmorique::standardInputName() + ": input file is output file\n").c_str());
         return 255;
     }
     velmorique::Attention attention;
     velmorique::OutputBlock outputBlock(velmorique::PosixPlatform::outputBlockSize);
-    velmorique::PosixPlatform posix(optionsFrom(argc, argv), attention, outputBlock);
+    velmorique::PosixPlatform posix(optionsFrom(handles, argc, argv), attention, outputBlock);
     const int status = velmorique::Program(posix.platform()).run();
     return posix.finish(status);  // the terminal given back, and a signal's end taken
+}
+
+// Whether the build checks for leaks as the process exits, which only the C library's exit
+// runs.
+constexpr bool leaksCheckedAtExit() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// By the time the run returns everything is given back: the terminal, the input's offset,
+// the output handed over, the failure's line written. Nothing goes through stdio and no
+// static object has a destructor that matters, so the C library's exit would only fault in
+// the pages of its handlers.
+[[noreturn]] void endProcess(int status) {
+    if constexpr (leaksCheckedAtExit()) std::exit(status);
+    _exit(status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n", mappedReserve);
+    endProcess(velmorique::runWithLastResort([&] { return run(argc, argv); }, say, "\n", mappedReserve));
 }

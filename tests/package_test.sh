@@ -15,6 +15,18 @@ for field in Package Version Architecture Maintainer Section Description Depends
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || { echo "the dependencies were not read off the binary"; exit 1; }
 dpkg-deb -f "$deb" Version | grep -q '^1\.0-1$'
+# The C library the package asks for is one its program starts with: the newest version the
+# binary needs, GLIBC_ABI_DT_RELR (packed relocations, glibc 2.36) among them, which no
+# symbol carries for dpkg-shlibdeps to see.
+needed=$(readelf -V "$build/velmorique" | sed -n 's/.*Name: GLIBC_\([0-9][0-9.]*\) .*/\1/p' | sort -V | tail -n 1)
+if readelf -V "$build/velmorique" | grep -q 'Name: GLIBC_ABI_DT_RELR '; then
+  needed=$(printf '%s\n2.36\n' "$needed" | sort -V | tail -n 1)
+fi
+asked=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -n 's/^ *libc6 (>= \([^)]*\)).*/\1/p' | sort -V | tail -n 1)
+dpkg --compare-versions "${asked:-0}" ge "$needed" || {
+  echo "the package asks for libc6 ${asked:-of any version}; its program needs glibc $needed"
+  exit 1
+}
 dpkg -x "$deb" "$work/root"
 "$work/root/usr/bin/velmorique" 1000 </dev/null | grep -q '00000011 11101000'
 page=$(ls "$work"/root/usr/share/man/man1/velmorique.1*)

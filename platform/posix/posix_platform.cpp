@@ -54,7 +54,7 @@ PosixPlatform::PosixPlatform(PosixOptions options, Attention& attention, OutputB
       screen_(rendererOptions(options, terminfo_, terminal_), terminal_.hasScreen() ? this : nullptr),
       keys_(options.utf8),
       output_(signals_),
-      input_(stdinIsTty_, signals_),
+      input_(stdinIsTty_, options.inputIsRegularFile, signals_),
       printer_(std::move(options.printerPath), signals_),
       handles_({stdinIsTty_, stdoutIsTty_, input_, output_, printer_, screen_, screen_, outputBlock, *this}),
       keyTaking_(attention) {

@@ -23,8 +23,9 @@
 namespace velmorique {
 
 struct PosixOptions {
-    bool inputIsTerminal = false;                // isatty(0), asked once for the whole start
-    bool outputIsTerminal = false;               // isatty(1)
+    bool inputIsTerminal = false;  // standardHandleKinds(), asked once for the whole start
+    bool outputIsTerminal = false;
+    bool inputIsRegularFile = false;
     std::vector<std::string> arguments;          // the program's arguments, without its name
     bool utf8 = true;                            // the locale's codeset
     bool colour = true;                          // false with NO_COLOR

@@ -145,9 +145,6 @@ private:
 
 Signals::Signals(Attention& attention) {
     attentionWord = &attention;
-    // Room for them all at once: grown one by one, the list would be copied four times
-    // into ever larger blocks, and each new page of heap costs a short run a page fault.
-    found_.reserve(1 + std::size(terminatingSignals) + 2);
     const HeldBack held;
     install(SIGINT, onInterrupt);
     for (const int s : terminatingSignals) install(s, onTerminate);
@@ -166,7 +163,7 @@ void Signals::install(int signal, void (*handler)(int), bool keepIgnored) {
         sigaction(signal, &found.action, nullptr);
         return;
     }
-    found_.push_back(found);
+    keepFound(signal, found.action);
 }
 
 void Signals::ignore(int signal) {
@@ -174,16 +171,27 @@ void Signals::ignore(int signal) {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    if (sigaction(signal, &action, &found.action) == 0) found_.push_back(found);
+    if (sigaction(signal, &action, &found.action) == 0) keepFound(signal, found.action);
+}
+
+void Signals::keepFound(int signal, const struct sigaction& action) {
+    // Every run's own fit in place; the ones a terminal adds go on in the list.
+    static_assert(1 + std::size(terminatingSignals) + 2 <= foundInPlace);
+    if (foundFirstCount_ < foundInPlace)
+        foundFirst_[foundFirstCount_++] = {signal, action};
+    else
+        foundLater_.push_back({signal, action});
 }
 
 void Signals::restore() {
-    for (auto f = found_.rbegin(); f != found_.rend(); ++f) sigaction(f->signal, &f->action, nullptr);
+    for (auto f = foundLater_.rbegin(); f != foundLater_.rend(); ++f) sigaction(f->signal, &f->action, nullptr);
+    for (std::size_t i = foundFirstCount_; i-- > 0;) sigaction(foundFirst_[i].signal, &foundFirst_[i].action, nullptr);
     forget();
 }
 
 void Signals::forget() {
-    found_.clear();
+    foundFirstCount_ = 0;
+    foundLater_.clear();
     attentionWord = nullptr;  // the handlers no longer reach what the run owned
     resetScreenFd = -1;
     resetKeyboardFd = -1;
@@ -199,7 +207,7 @@ void Signals::watchTerminal(int screenFd, std::string_view reset, const termios&
     resetTermios = found;
     resetBytes = reset;
     resetScreenFd = screenFd;
-    found_.reserve(found_.size() + static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1) + 3 + std::size(fatalSignals));
+    foundLater_.reserve(static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1) + 3 + std::size(fatalSignals));
     const HeldBack held;
     // The real-time signals end a run at once by their default action, which is all a run
     // without a terminal needs; with one, they must give it back first.

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -64,12 +66,20 @@ private:
     void install(int signal, void (*handler)(int), bool keepIgnored = true);
     void ignore(int signal);
     void forget();  // the dispositions found are no longer to be put back
+    void keepFound(int signal, const struct sigaction& action);
 
     struct Found {
         int signal;
         struct sigaction action;
     };
-    std::vector<Found> found_;
+    // The dispositions found, to put back: the first ones in place, room for those every run
+    // catches, so that a run without a terminal takes nothing from the heap for them (their
+    // 2.4 KB would cross into a page a short run otherwise never touches); the ones a
+    // terminal adds in a list. Only the ones kept are ever written or read.
+    static constexpr std::size_t foundInPlace = 16;
+    std::array<Found, foundInPlace> foundFirst_;
+    std::size_t foundFirstCount_ = 0;
+    std::vector<Found> foundLater_;
     std::optional<std::chrono::steady_clock::time_point> lastBytesDeadline_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/posix/standard_input.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,21 +25,42 @@ std::optional<std::string> standardInputPath() {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+// fstat of a handle. Where the system has it, asked as fstatat of the handle itself, which
+// is what the C library's fstat asks too, but with an empty path of the program's own: the
+// library's lies on a page of its read-only data that a short run would touch for nothing
+// else, a page fault at every start.
+bool statOf(int fd, struct stat& info) {
+#ifdef AT_EMPTY_PATH
+    static constexpr char theHandleItself[] = "";
+    return fstatat(fd, theHandleItself, &info, AT_EMPTY_PATH) == 0;
+#else
+    return fstat(fd, &info) == 0;
+#endif
+}
+
 }  // namespace
 
-std::optional<std::string> fileBothInputAndOutput() {
+StandardHandleKinds standardHandleKinds() {
     struct stat in {
     }, out{};
-    if (fstat(0, &in) != 0 || fstat(1, &out) != 0 || !S_ISREG(in.st_mode) || in.st_dev != out.st_dev ||
-        in.st_ino != out.st_ino)
-        return std::nullopt;
+    const bool inKnown = statOf(0, in);
+    const bool outKnown = statOf(1, out);
+    StandardHandleKinds kinds;
+    kinds.inputIsTerminal = inKnown && S_ISCHR(in.st_mode) && isatty(0) == 1;
+    kinds.outputIsTerminal = outKnown && S_ISCHR(out.st_mode) && isatty(1) == 1;
+    kinds.inputIsRegularFile = inKnown && S_ISREG(in.st_mode);
+    kinds.inputFileIsOutput =
+        kinds.inputIsRegularFile && outKnown && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    return kinds;
+}
+
+std::string standardInputName() {
     const std::optional<std::string> path = standardInputPath();
     return path ? quotedName(*path) : "standard input";
 }
 
-StandardInput::StandardInput(bool console, Signals& signals) : signals_(signals) {
-    struct stat info {};
-    if (console || fstat(0, &info) != 0 || !S_ISREG(info.st_mode)) return;
+StandardInput::StandardInput(bool console, bool regularFile, Signals& signals) : signals_(signals) {
+    if (console || !regularFile) return;
     const off_t at = lseek(0, 0, SEEK_CUR);
     if (at < 0) return;
     readAheadFrom(at);

@@ -13,14 +13,25 @@ namespace velmorique {
 
 class Signals;
 
-// The regular file that is both standard input and standard output (one device and inode),
-// named as messages quote names; nothing when they differ. Read while it is written, such a
-// file would lose the entries not yet read and feed the program its own output.
-std::optional<std::string> fileBothInputAndOutput();
+// What a start needs to know of standard input and output, found with one fstat of each:
+// only a character device is asked whether it is a terminal, since no other kind can be.
+struct StandardHandleKinds {
+    bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
+    bool inputIsRegularFile = false;
+    // One regular file as both (one device and inode): read while it is written, it would
+    // lose the entries not yet read and feed the program its own output.
+    bool inputFileIsOutput = false;
+};
+StandardHandleKinds standardHandleKinds();
+
+// Standard input's file as messages quote names.
+std::string standardInputName();
 
 class StandardInput final : public ReadAheadInput {
 public:
-    StandardInput(bool console, Signals& signals);
+    // A regular file is read ahead; anything else, and the console, is not.
+    StandardInput(bool console, bool regularFile, Signals& signals);
 
     // Whether a read would return at once (a byte, the end, or a failure) rather than wait.
     bool readable() const;

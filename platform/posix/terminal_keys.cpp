@@ -33,17 +33,20 @@ void TerminalKeys::attach(int fd) {
 
 bool TerminalKeys::bytesWaiting() const {
     int waiting = 0;
-    return !decoded_.empty() || (present() && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0);
+    return decodedWaiting() || (present() && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0);
 }
 
 void TerminalKeys::deliverBreak() { held_ = buffer_.deliver(pcKeys::pressOf(pcKeys::ctrlBreak)) || held_; }
 
 void TerminalKeys::deliverDecoded() {
     for (PcKey& key : decoder_.takeKeys()) decoded_.push_back(key);
-    while (!held_ && !decoded_.empty() && !full()) {
-        held_ = buffer_.deliver(decoded_.front());
-        decoded_.pop_front();
-    }
+    while (!held_ && decodedWaiting() && !full()) held_ = buffer_.deliver(decoded_[firstUndelivered_++]);
+    if (!decodedWaiting()) forgetDecoded();
+}
+
+void TerminalKeys::forgetDecoded() {
+    decoded_.clear();
+    firstUndelivered_ = 0;
 }
 
 // Only the end of the file (a hang-up) and EIO say that the terminal is gone; any other
@@ -69,7 +72,7 @@ std::optional<uint8_t> TerminalKeys::readByte(int waitMs) {
 
 // The bytes of one key, no further: what the program never asks for stays in the terminal.
 void TerminalKeys::readOneKey() {
-    while (!decoder_.hasKeys() && decoded_.empty()) {
+    while (!decoder_.hasKeys() && !decodedWaiting()) {
         const auto byte = readByte(0);
         if (!byte) {
             mayHoldMore_ = false;
@@ -99,7 +102,7 @@ void TerminalKeys::fetch() {
 
 void TerminalKeys::discard() {
     buffer_.clear();
-    decoded_.clear();
+    forgetDecoded();
     if (present()) tcflush(fd_, TCIFLUSH);  // typed ahead and not read yet: gone too, as on the PC
 }
 

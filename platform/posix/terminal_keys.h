@@ -8,8 +8,8 @@
 // the key typed after a pause request ends the pause, also when both came in one read.
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/posix/key_decoder.h"
@@ -66,6 +66,7 @@ private:
     void feed(const uint8_t* bytes, std::size_t count);
     void decidePendingIfDue();
     void deliverDecoded();
+    void forgetDecoded();
 
     int fd_ = -1;
     bool held_ = false;
@@ -73,7 +74,13 @@ private:
     int error_ = 0;
     bool mayHoldMore_ = true;
     KeyDecoder decoder_;
-    std::deque<PcKey> decoded_;  // decoded, not yet delivered: behind a held key, or no room
+    // Decoded, not yet delivered (behind a held key, or no room): those of decoded_ from
+    // firstUndelivered_ on, the vector emptied once all are delivered. A queue that takes
+    // nothing from the heap until a key comes, where a deque takes two blocks at every
+    // start, with a terminal or without.
+    std::vector<PcKey> decoded_;
+    std::size_t firstUndelivered_ = 0;
+    bool decodedWaiting() const { return firstUndelivered_ < decoded_.size(); }
     std::optional<std::chrono::steady_clock::time_point> lastByteAt_;  // while a sequence is pending
     KeyBuffer buffer_;
 };
