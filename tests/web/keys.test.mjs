@@ -140,6 +140,33 @@ test("printer echo with Ctrl+P and with Ctrl+PrintScreen fills the printer panel
   }
 });
 
+// Where the printer paper's first and last characters lie in its panel's view: how far the
+// first is below the view's top and the last above its bottom, negative when out of view.
+function printedPlace(panel) {
+  const view = panel.getBoundingClientRect();
+  const rect = (node, from) => {
+    const range = document.createRange();
+    range.setStart(node, from);
+    range.setEnd(node, from + 1);
+    return range.getBoundingClientRect();
+  };
+  const first = panel.firstChild, last = panel.lastChild;
+  return { first: rect(first, 0).top - view.top, last: view.bottom - rect(last, last.length - 1).bottom };
+}
+
+test("the printer panel keeps the last line printed in view as the paper grows, each line in its order", async () => {
+  const page = await atPrompt(shared);
+  await chord(page, ["Control", "p"]);
+  for (let n = 1; n <= 8; n++) await type(page, `${n}\r`);
+  const place = await page.$eval("#printer", printedPlace);
+  assert.ok(place.last >= 0 && place.last < 24, `the last line printed is in view: ${JSON.stringify(place)}`);
+  assert.ok(place.first < 0, `the paper is longer than the panel: ${JSON.stringify(place)}`);
+  const printed = await page.textContent("#printer");
+  assert.ok(printed.startsWith("1\n00000000 00000001\n\nDec...:  2\n00000000 00000010\n"), printed.slice(0, 80));
+  assert.ok(printed.endsWith("8\n00000000 00001000\n\nDec...:  "), printed.slice(-80));
+  await page.close();
+});
+
 test("text typed without a key, control glyphs and keys without an action", async () => {
   const page = await atPrompt(shared);
   await pressEach(page, ["Control+a", "Control+d"]);
