@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { test } from "node:test";
 
-import { atPrompt, banner, chord, ended, newPage, open, session, type, waitForRow } from "./harness.mjs";
+import { atPrompt, banner, chord, ended, newPage, open, placeInPanel, session, type, waitForRow } from "./harness.mjs";
 
 const shared = session();
 
@@ -178,19 +178,6 @@ test("Pause holds a batch and shows on the status line; the next key goes on to 
   await page.close();
 });
 
-// Where the output's first and last characters lie in the panel's view: how far the first
-// is below the view's top and the last above its bottom, negative when out of view.
-function placeInPanel(panel) {
-  const text = panel.firstChild;
-  const view = panel.getBoundingClientRect();
-  const rect = (from) => {
-    const range = document.createRange();
-    range.setStart(text, from);
-    range.setEnd(text, from + 1);
-    return range.getBoundingClientRect();
-  };
-  return { first: rect(0).top - view.top, last: view.bottom - rect(text.length - 1).bottom };
-}
 const outputPlace = (page) => page.$eval("#stdout", placeInPanel);
 const line = 24;  // px: a line of the panel's font, with its padding
 

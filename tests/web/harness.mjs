@@ -195,3 +195,18 @@ export function spoken(page) {
 export function scrollback(page) {
   return page.$$eval("#scrollback .row", (all) => all.map((row) => row.textContent.replace(/ +$/, "")));
 }
+
+// Where a panel's first and last characters lie in its view: how far the first is below the
+// view's top and the last above its bottom, negative when out of view. The panel holds text
+// only, in one piece or in pieces appended one after another. Run in the page.
+export function placeInPanel(panel) {
+  const view = panel.getBoundingClientRect();
+  const rect = (node, from) => {
+    const range = document.createRange();
+    range.setStart(node, from);
+    range.setEnd(node, from + 1);
+    return range.getBoundingClientRect();
+  };
+  const first = panel.firstChild, last = panel.lastChild;
+  return { first: rect(first, 0).top - view.top, last: view.bottom - rect(last, last.length - 1).bottom };
+}

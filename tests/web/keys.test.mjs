@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { atPrompt, chord, ended, idle, rows, session, type, waitForRow } from "./harness.mjs";
+import { atPrompt, chord, ended, idle, placeInPanel, rows, session, type, waitForRow } from "./harness.mjs";
 
 const shared = session();
 
@@ -140,25 +140,11 @@ test("printer echo with Ctrl+P and with Ctrl+PrintScreen fills the printer panel
   }
 });
 
-// Where the printer paper's first and last characters lie in its panel's view: how far the
-// first is below the view's top and the last above its bottom, negative when out of view.
-function printedPlace(panel) {
-  const view = panel.getBoundingClientRect();
-  const rect = (node, from) => {
-    const range = document.createRange();
-    range.setStart(node, from);
-    range.setEnd(node, from + 1);
-    return range.getBoundingClientRect();
-  };
-  const first = panel.firstChild, last = panel.lastChild;
-  return { first: rect(first, 0).top - view.top, last: view.bottom - rect(last, last.length - 1).bottom };
-}
-
 test("the printer panel keeps the last line printed in view as the paper grows, each line in its order", async () => {
   const page = await atPrompt(shared);
   await chord(page, ["Control", "p"]);
   for (let n = 1; n <= 8; n++) await type(page, `${n}\r`);
-  const place = await page.$eval("#printer", printedPlace);
+  const place = await page.$eval("#printer", placeInPanel);
   assert.ok(place.last >= 0 && place.last < 24, `the last line printed is in view: ${JSON.stringify(place)}`);
   assert.ok(place.first < 0, `the paper is longer than the panel: ${JSON.stringify(place)}`);
   const printed = await page.textContent("#printer");
