@@ -28,27 +28,9 @@ public:
 
     // Replaces the contents in this text's own storage. Raises 5 past the limit, 14 when
     // storage runs out; then nothing has changed.
-    void assign(std::string_view bytes) {
-        // The capacity is never below the text's own storage, so a length known to fit that
-        // needs no test of it.
-        if (bytes.size() > inlineRoom - 1 && bytes.size() > capacity_) [[unlikely]] {
-            grow(bytes.size());
-        }
-        char* const to = bytes_;  // read once: the move's stores could be to it, for all the compiler knows
-        moveBytes(to, bytes.data(), bytes.size());
-        length_ = static_cast<uint16_t>(bytes.size());
-        to[bytes.size()] = 0;
-    }
+    void assign(std::string_view bytes) { assignMoving<moveBytes>(bytes); }
     // As assign, the move always in line: for a text given on every entry, mostly short.
-    [[gnu::always_inline]] void assignInLine(std::string_view bytes) {
-        if (bytes.size() > capacity_) [[unlikely]] {
-            grow(bytes.size());
-        }
-        char* const to = bytes_;
-        moveBytesInLine(to, bytes.data(), bytes.size());
-        length_ = static_cast<uint16_t>(bytes.size());
-        to[bytes.size()] = 0;
-    }
+    [[gnu::always_inline]] void assignInLine(std::string_view bytes) { assignMoving<moveBytesInLine>(bytes); }
     // This text becomes a + b, in its own storage; either operand may be this text itself.
     // Raises as assign does.
     void assignConcat(const Text& a, const Text& b);
@@ -70,6 +52,18 @@ private:
     // Room for length bytes and the zero behind them, keeping the bytes; raises 5 past the
     // limit, 14 without storage.
     void grow(std::size_t length);
+    template <void (*move)(char*, const char*, std::size_t)>
+    [[gnu::always_inline]] void assignMoving(std::string_view bytes) {
+        // The capacity is never below the text's own storage, so a length known to fit that
+        // needs no test of it.
+        if (bytes.size() > inlineRoom - 1 && bytes.size() > capacity_) [[unlikely]] {
+            grow(bytes.size());
+        }
+        char* const to = bytes_;  // read once: the move's stores could be to it, for all the compiler knows
+        move(to, bytes.data(), bytes.size());
+        length_ = static_cast<uint16_t>(bytes.size());
+        to[bytes.size()] = 0;
+    }
     void takeBytesOf(Text& other) noexcept;
     void setLength(std::size_t length) noexcept {
         length_ = static_cast<uint16_t>(length);
